@@ -1,44 +1,10 @@
 #include "output/TQorExcel.h"
 
-#include <QDir>
+#include "output/ReplacingFile.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
-
-namespace {
-
-// The mode a newly created file gets, as QSaveFile gives it: the old file's, else 0666 less umask.
-QFileDevice::Permissions permissionsFor(const QString& target)
-{
-    if (QFileInfo::exists(target))
-        return QFile::permissions(target);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions permissions;
-    if (mode & S_IRUSR)
-        permissions |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR)
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP)
-        permissions |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP)
-        permissions |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH)
-        permissions |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH)
-        permissions |= QFileDevice::WriteOther;
-    return permissions;
-}
-
-} // namespace
 
 TQorExcel::TQorExcel(const QString& /*fileName*/)
 {
@@ -104,24 +70,8 @@ bool TQorExcel::saveAs(const QString& name)
         error = QStringLiteral("No workbook is open.");
         return false;
     }
-    const QFileInfo target(name);
-    QTemporaryFile temporary(
-        target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!temporary.open()) {
-        error = temporary.errorString();
-        return false;
-    }
-    temporary.close();
-    const QString temporaryPath = temporary.fileName();
-    if (!writeWorkbook(temporaryPath))
-        return false;
-    QFile::setPermissions(temporaryPath, permissionsFor(name));
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(name).constData()) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
+    ReplacingFile file(name);
+    return file.create(error) && writeWorkbook(file.temporaryPath()) && file.commit(error);
 }
 
 bool TQorExcel::writeWorkbook(const QString& path)
