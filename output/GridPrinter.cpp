@@ -5,6 +5,8 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double cellPadding = 3;
@@ -13,7 +15,9 @@ constexpr double bottomMargin = 5 * PageCanvas::pixelsPerMillimetre;
 
 void drawCell(QPainter& painter, const QRectF& cell, const QString& text, bool rightAligned)
 {
-    const QRectF inner = cell.adjusted(cellPadding, cellPadding, -cellPadding, -cellPadding);
+    // A column too narrow for the padding still shows what fits of its text.
+    const double sidePadding = std::min(cellPadding, cell.width() / 4);
+    const QRectF inner = cell.adjusted(sidePadding, cellPadding, -sidePadding, -cellPadding);
     if (rightAligned)
         painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, text);
     else
