@@ -43,7 +43,7 @@ void PageCanvas::setCurrentPage(int index)
 {
     endLayer();
     while (pageCount() <= index)
-        m_pages.append(QList<QPicture>());
+        m_pages.append(QList<Drawing>());
     m_current = index;
 }
 
@@ -82,8 +82,14 @@ void PageCanvas::endLayer()
     if (!m_painter.isActive())
         return;
     m_painter.end();
-    m_pages[m_current].append(*m_layer);
+    m_pages[m_current].append([picture = *m_layer](QPainter& page) { page.drawPicture(0, 0, picture); });
     m_layer.reset();
+}
+
+void PageCanvas::addDrawing(Drawing drawing)
+{
+    endLayer();
+    m_pages[m_current].append(std::move(drawing));
 }
 
 double PageCanvas::footerTop()
@@ -97,8 +103,11 @@ void PageCanvas::renderPage(QPainter& target, int index, bool withMarginLines)
     const QRect device = target.viewport();
     target.save();
     target.scale(device.width() / pageWidth, device.height() / pageHeight);
-    for (const QPicture& layer : m_pages.at(index))
-        target.drawPicture(0, 0, layer);
+    for (const Drawing& layer : m_pages.at(index)) {
+        target.save();
+        layer(target);
+        target.restore();
+    }
     drawFooter(target, index);
     if (withMarginLines)
         drawMarginLines(target);

@@ -5,14 +5,18 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <functional>
 #include <memory>
 
 // A4 pages measured in 96-dpi pixels from the paper's top-left corner, with 5 mm margins and the
 // page-count footer. Drawing goes to the current page; moving to a page that exists keeps what it
-// holds. Pages are recorded as pictures and replayed onto the screen or a printer.
+// holds. Pages are recorded as pictures, or kept as drawing functions for bulky content, and
+// replayed onto the screen or a printer.
 class PageCanvas
 {
 public:
+    using Drawing = std::function<void(QPainter& page)>;
+
     static constexpr double dotsPerInch = 96;
     static constexpr double pixelsPerMillimetre = dotsPerInch / 25.4;
     static constexpr double pageWidth = 210 * pixelsPerMillimetre;
@@ -40,6 +44,8 @@ public:
     void textOut(double x, double y, const QString& text);
     // The current page's painter, holding the canvas font.
     QPainter& painter();
+    // Adds drawing that is run, in page pixels, each time the current page is shown or printed.
+    void addDrawing(Drawing drawing);
     // The top of the footer: nothing of a page's own content should reach below it.
     static double footerTop();
 
@@ -53,8 +59,8 @@ private:
     void drawFooter(QPainter& target, int index) const;
     static void drawMarginLines(QPainter& target);
 
-    // A page is the pictures drawn onto it, one per stay of the painter on it.
-    QList<QList<QPicture>> m_pages;
+    // A page is what was drawn onto it: a picture per stay of the painter on it, and drawings.
+    QList<QList<Drawing>> m_pages;
     int m_current = 0;
     QFont m_font;
     std::unique_ptr<QPicture> m_layer;
