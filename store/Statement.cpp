@@ -67,6 +67,13 @@ bool Statement::next()
     return false;
 }
 
+void Statement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    m_nextParameter = 1;
+}
+
 void Statement::run()
 {
     while (next()) {

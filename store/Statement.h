@@ -28,6 +28,8 @@ public:
 
     // Steps once: true while a row is available.
     bool next();
+    // Makes the statement ready to run again with new values.
+    void reset();
     // Runs a statement that returns no rows.
     void run();
     std::int64_t lastInsertOid() const;
