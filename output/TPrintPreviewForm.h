@@ -30,7 +30,8 @@ public:
     // Back to one empty page.
     void clearPages();
     // grid stays the caller's. Its horizontal header, unless hidden, is the fixed row repeated at
-    // the top of every page; lastLeft -1 means the grid's last column.
+    // the top of every page; a column 0 narrower than 5 pixels is left out (a header's minimum
+    // section size must be 0 to allow one); lastLeft -1 means the grid's last column.
     void placeGrid(int x, int y, QTableView* grid, int lastLeft = -1);
     void placeControls(const QWidget* window, int x, int y);
     void placeControl(const QWidget* control, int x, int y);
