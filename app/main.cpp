@@ -1,7 +1,27 @@
+#include "app/TMainForm.h"
+#include "app/TYesNoForm.h"
+#include "store/quorvDatabase.h"
+
 #include <QApplication>
+#include <QThread>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setFont(QFont(QStringLiteral("AR PL UMing TW"), 11));
+
+    quorvDatabase db;
+    quorvDatabase::setFatalHandler([](const QString& text) {
+        // The process ends after the handler; the user sees why first.
+        if (QThread::currentThread() == qApp->thread()) {
+            TYesNoForm::showMessage(text, nullptr);
+        } else {
+            QMetaObject::invokeMethod(
+                qApp, [text] { TYesNoForm::showMessage(text, nullptr); }, Qt::BlockingQueuedConnection);
+        }
+    });
+
+    TMainForm station(db);
+    station.showMaximized();
+    return app.exec();
 }

@@ -1,0 +1,321 @@
+#include "TMainForm.h"
+
+#include "PresenceBoard.h"
+#include "TYesNoForm.h"
+#include "finger/CancelOperation.h"
+#include "store/ColumnWidthTable.h"
+#include "store/DateTime.h"
+#include "store/quorvDatabase.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct GridColumn
+{
+    const char* heading;
+    int width;
+};
+
+const GridColumn gridColumns[] = {{"時間", 80}, {"日期", 70}, {"員工", 50},  {"員工名稱", 150},
+                                  {"職位", 50}, {"分行", 50}, {"遲到", 50}};
+constexpr int gridRowHeight = 28;
+
+const char* const idlePrompt = "按 [開始打卡] 鈕開始打卡";
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QLabel* namedLabel(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QToolButton* actionButton(QAction* action, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setMinimumHeight(48);
+    return button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(quorvDatabase& db, QWidget* parent)
+    : QMainWindow(parent), dateClock(namedLabel("dateClock", {}, this)), timeClock(namedLabel("timeClock", {}, this)),
+      grid(new QTableWidget(0, int(std::size(gridColumns)), this)),
+      prompt(namedLabel("prompt", QString::fromUtf8(idlePrompt), this)), message(namedLabel("message", {}, this)),
+      totalWork(namedLabel("totalWork", QStringLiteral("0"), this)),
+      totalLate(namedLabel("totalLate", QStringLiteral("0"), this)),
+      maxEmployee(namedLabel("maxEmployee", QStringLiteral("0"), this)),
+      minEmployee(namedLabel("minEmployee", QStringLiteral("0"), this)),
+      totalEmployee(namedLabel("totalEmployee", QStringLiteral("0"), this)),
+      totalBranch(namedLabel("totalBranch", QStringLiteral("0"), this)),
+      startAction(makeAction("startAction", QStringLiteral("開始打卡 f2"), {}, Qt::Key_F2)),
+      endAction(makeAction("endAction", QStringLiteral("結束打卡 F3"), QStringLiteral("下班"), Qt::Key_F3)),
+      settingAction(makeAction("settingAction", QStringLiteral("進入設定 F9"), QStringLiteral("設定"), Qt::Key_F9)),
+      exitAction(makeAction("exitAction", {}, QStringLiteral("離開此系統"), Qt::Key_F12)),
+      ActionList1{startAction, endAction, settingAction, exitAction}, m_db(db), m_clockTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("指模打卡系統"));
+    exitAction->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    endAction->setEnabled(false);
+    connect(startAction, &QAction::triggered, this, &TMainForm::startActionExecute);
+    connect(endAction, &QAction::triggered, this, &TMainForm::endActionExecute);
+    connect(settingAction, &QAction::triggered, this, &TMainForm::settingActionExecute);
+    connect(exitAction, &QAction::triggered, this, &TMainForm::exitActionExecute);
+
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(gridRowHeight);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(gridColumns[column].heading)));
+        grid->setColumnWidth(column, gridColumns[column].width);
+    }
+
+    QFont clockFont = timeClock->font();
+    clockFont.setPointSize(clockFont.pointSize() * 2);
+    clockFont.setBold(true);
+    dateClock->setFont(clockFont);
+    timeClock->setFont(clockFont);
+    QFont messageFont = message->font();
+    messageFont.setPointSize(messageFont.pointSize() * 2);
+    messageFont.setBold(true);
+    message->setFont(messageFont);
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    prompt->setWordWrap(true);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QGridLayout(central);
+    auto* clocks = new QHBoxLayout;
+    clocks->addStretch();
+    clocks->addWidget(dateClock);
+    clocks->addSpacing(24);
+    clocks->addWidget(timeClock);
+    layout->addLayout(clocks, 0, 0, 1, 2);
+    layout->addWidget(grid, 1, 0);
+    layout->addWidget(buildRightPanel(), 1, 1);
+    layout->addWidget(buildCounters(), 2, 0);
+    layout->addWidget(actionButton(exitAction, central), 2, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setRowStretch(1, 1);
+    setCentralWidget(central);
+
+    connect(m_clockTimer, &QTimer::timeout, this, &TMainForm::updateClocks);
+    m_clockTimer->start(1000);
+    updateClocks();
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    return action;
+}
+
+QWidget* TMainForm::buildRightPanel()
+{
+    auto* panel = new QWidget(this);
+    panel->setFixedWidth(260);
+    auto* column = new QVBoxLayout(panel);
+    column->addWidget(actionButton(startAction, panel));
+    column->addWidget(actionButton(endAction, panel));
+    column->addSpacing(12);
+    column->addWidget(prompt);
+    column->addWidget(message, 1);
+    column->addWidget(actionButton(settingAction, panel));
+    return panel;
+}
+
+QWidget* TMainForm::buildCounters()
+{
+    auto* counters = new QWidget(this);
+    auto* row = new QHBoxLayout(counters);
+    const std::pair<const char*, QLabel*> captions[] = {
+        {"上班總數:", totalWork},         {"遲到總數:", totalLate},
+        {"最多人數:", maxEmployee},       {"最少人數:", minEmployee},
+        {"總員工人數:", totalEmployee}, {"總分行數量:", totalBranch}};
+    for (const auto& [caption, value] : captions) {
+        row->addWidget(new QLabel(QString::fromUtf8(caption), counters));
+        row->addWidget(value);
+        row->addSpacing(16);
+    }
+    row->addStretch();
+    return counters;
+}
+
+void TMainForm::updateClocks()
+{
+    const DateTime now = DateTime::current();
+    dateClock->setText(QStringLiteral("%1/%2/%3").arg(now.year()).arg(twoDigits(now.month()), twoDigits(now.day())));
+    timeClock->setText(twoDigits(now.hour()) + QLatin1Char(':') + twoDigits(now.minute()) + QLatin1Char(':') +
+                       twoDigits(now.second()));
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (!m_db.open(QStringLiteral("Tavrin"))) {
+        forceClose(QStringLiteral("資料庫開啟錯誤."));
+        return;
+    }
+    if (m_db.getUsers() >= 2) {
+        m_db.close();
+        forceClose(QStringLiteral("無法同時問啟."));
+        return;
+    }
+    m_db.lock();
+    restoreColumnWidths();
+    refreshBoard();
+    m_db.commit();
+}
+
+void TMainForm::forceClose(const QString& text)
+{
+    TYesNoForm::showMessage(text, this);
+    forcedClose = true;
+    // Closing from inside the first showing would leave the show half done.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMainForm::restoreColumnWidths()
+{
+    const std::vector<ColumnWidth> widths = ColumnWidthTable::all(m_db);
+    for (const ColumnWidth& saved : widths) {
+        if (saved.col >= 0 && saved.col < grid->columnCount()) {
+            grid->setColumnWidth(saved.col, saved.width);
+        }
+    }
+    if (widths.empty()) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            ColumnWidthTable::insert(m_db, {0, std::int8_t(column), std::int16_t(grid->columnWidth(column))});
+        }
+    }
+}
+
+void TMainForm::saveColumnWidths()
+{
+    m_db.lock();
+    for (ColumnWidth saved : ColumnWidthTable::all(m_db)) {
+        if (saved.col >= 0 && saved.col < grid->columnCount()) {
+            saved.width = std::int16_t(grid->columnWidth(saved.col));
+            ColumnWidthTable::update(m_db, saved);
+        }
+    }
+    m_db.commit();
+}
+
+void TMainForm::refreshBoard()
+{
+    applyBoard(PresenceBoard::compute(m_db));
+}
+
+void TMainForm::applyBoard(const BoardSnapshot& board)
+{
+    grid->setRowCount(int(board.rows.size()));
+    for (int row = 0; row < board.rows.size(); ++row) {
+        const QStringList& cells = board.rows[row];
+        for (int column = 0; column < cells.size() && column < grid->columnCount(); ++column) {
+            grid->setItem(row, column, new QTableWidgetItem(cells[column]));
+        }
+    }
+    totalWork->setNum(board.totalWork);
+    totalLate->setNum(board.totalLate);
+    maxEmployee->setNum(board.maxEmployee);
+    minEmployee->setNum(board.minEmployee);
+    totalEmployee->setNum(board.totalEmployee);
+    totalBranch->setNum(board.totalBranch);
+}
+
+void TMainForm::startActionExecute()
+{
+    bCancelOperation = true;
+    startAction->setEnabled(false);
+    settingAction->setEnabled(false);
+    endAction->setEnabled(true);
+}
+
+void TMainForm::endActionExecute()
+{
+    bCancelOperation = true;
+    startAction->setEnabled(true);
+    settingAction->setEnabled(true);
+    endAction->setEnabled(false);
+}
+
+void TMainForm::settingActionExecute()
+{
+    refreshBoard();
+    m_db.commit();
+}
+
+void TMainForm::exitActionExecute()
+{
+    endActionExecute();
+    close();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (FormClose()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// Returns false when the user keeps the station open.
+bool TMainForm::FormClose()
+{
+    if (!m_db.isOpen()) {
+        return true;
+    }
+    if (!forcedClose) {
+        if (!TYesNoForm::askYesNo(QStringLiteral("關閉系統?"), this)) {
+            return false;
+        }
+        hide();
+        for (QAction* action : ActionList1) {
+            action->setShortcut(QKeySequence());
+        }
+    }
+    saveColumnWidths();
+    m_clockTimer->stop();
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "BoardSnapshot.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QTableWidget;
+class QTimer;
+class quorvDatabase;
+
+// The clock station: presence board, start and end of punching, the way into the settings.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(quorvDatabase& db, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    QLabel* dateClock;
+    QLabel* timeClock;
+    QTableWidget* grid;
+    QLabel* prompt;
+    QLabel* message;
+    QLabel* totalWork;
+    QLabel* totalLate;
+    QLabel* maxEmployee;
+    QLabel* minEmployee;
+    QLabel* totalEmployee;
+    QLabel* totalBranch;
+
+    QAction* startAction;
+    QAction* endAction;
+    QAction* settingAction;
+    QAction* exitAction;
+    QList<QAction*> ActionList1;
+
+    bool forcedClose = false;
+
+public slots:
+    void startActionExecute();
+    void endActionExecute();
+    void settingActionExecute();
+    void exitActionExecute();
+    // Rebuilds the board inside the caller's unit of work.
+    void refreshBoard();
+    void applyBoard(const BoardSnapshot& board);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+    bool FormClose();
+    void forceClose(const QString& text);
+    void restoreColumnWidths();
+    void saveColumnWidths();
+    void updateClocks();
+    QWidget* buildRightPanel();
+    QWidget* buildCounters();
+    QAction* makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key);
+
+    quorvDatabase& m_db;
+    QTimer* m_clockTimer;
+    bool m_shown = false;
+};

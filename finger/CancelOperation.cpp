@@ -1,0 +1,3 @@
+#include "CancelOperation.h"
+
+std::atomic<bool> bCancelOperation{false};

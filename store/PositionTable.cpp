@@ -1,0 +1,67 @@
+#include "PositionTable.h"
+
+#include "Statement.h"
+
+namespace {
+
+void bindFields(Statement& statement, const POsition& p)
+{
+    statement.bind(p.name).bind(p.description).bind(p.permission).bind(p.canEarlyLeave ? 1 : 0);
+    statement.bind(p.earlyEnter).bind(p.earlyEnterAward).bind(p.lateEnter).bind(p.lateEnterPunish);
+    statement.bind(p.earlyLeave).bind(p.earlyLeavePunish).bind(p.lateLeave).bind(p.lateLeaveAward);
+}
+
+} // namespace
+
+std::int64_t PositionTable::insert(quorvDatabase& db, const POsition& position)
+{
+    Statement insert(db, "INSERT INTO POsition (name, description, permission, canEarlyLeave, earlyEnter, "
+                         "earlyEnterAward, lateEnter, lateEnterPunish, earlyLeave, earlyLeavePunish, lateLeave, "
+                         "lateLeaveAward) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bindFields(insert, position);
+    insert.run();
+    return insert.lastInsertOid();
+}
+
+void PositionTable::update(quorvDatabase& db, const POsition& position)
+{
+    Statement update(db, "UPDATE POsition SET name = ?, description = ?, permission = ?, canEarlyLeave = ?, "
+                         "earlyEnter = ?, earlyEnterAward = ?, lateEnter = ?, lateEnterPunish = ?, earlyLeave = ?, "
+                         "earlyLeavePunish = ?, lateLeave = ?, lateLeaveAward = ? WHERE oid = ?");
+    bindFields(update, position);
+    update.bind(position.oid);
+    update.run();
+}
+
+std::optional<POsition> PositionTable::find(quorvDatabase& db, std::int64_t oid)
+{
+    Statement select(db, "SELECT oid, name, description, permission, canEarlyLeave, earlyEnter, earlyEnterAward, "
+                         "lateEnter, lateEnterPunish, earlyLeave, earlyLeavePunish, lateLeave, lateLeaveAward "
+                         "FROM POsition WHERE oid = ?");
+    select.bind(oid);
+    if (!select.next()) {
+        return std::nullopt;
+    }
+    POsition p;
+    p.oid = select.integer(0);
+    p.name = select.text(1);
+    p.description = select.text(2);
+    p.permission = std::int16_t(select.integer(3));
+    p.canEarlyLeave = select.integer(4) != 0;
+    p.earlyEnter = std::int16_t(select.integer(5));
+    p.earlyEnterAward = std::int16_t(select.integer(6));
+    p.lateEnter = std::int16_t(select.integer(7));
+    p.lateEnterPunish = std::int16_t(select.integer(8));
+    p.earlyLeave = std::int16_t(select.integer(9));
+    p.earlyLeavePunish = std::int16_t(select.integer(10));
+    p.lateLeave = std::int16_t(select.integer(11));
+    p.lateLeaveAward = std::int16_t(select.integer(12));
+    return p;
+}
+
+void PositionTable::remove(quorvDatabase& db, std::int64_t oid)
+{
+    Statement remove(db, "DELETE FROM POsition WHERE oid = ?");
+    remove.bind(oid);
+    remove.run();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "POsition.h"
+
+#include <optional>
+
+class quorvDatabase;
+
+class PositionTable
+{
+public:
+    static std::int64_t insert(quorvDatabase& db, const POsition& position);
+    static void update(quorvDatabase& db, const POsition& position);
+    static std::optional<POsition> find(quorvDatabase& db, std::int64_t oid);
+    // Removes the position and, with it, its office hours.
+    static void remove(quorvDatabase& db, std::int64_t oid);
+};

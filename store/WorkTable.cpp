@@ -1,0 +1,90 @@
+#include "WorkTable.h"
+
+#include "Statement.h"
+
+namespace {
+
+Work readWork(const Statement& row)
+{
+    Work work;
+    work.oid = row.integer(0);
+    work.enter = row.dateTime(1);
+    work.leave = row.dateTime(2);
+    work.lateEnter = row.integer(3);
+    work.lateLeave = row.integer(4);
+    work.employee = row.integer(5);
+    return work;
+}
+
+} // namespace
+
+std::int64_t WorkTable::insert(quorvDatabase& db, const Work& work)
+{
+    Statement insert(db, "INSERT INTO Work (enter, leave, lateEnter, lateLeave, employee) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(work.enter).bind(work.leave).bind(work.lateEnter).bind(work.lateLeave).bind(work.employee);
+    insert.run();
+    return insert.lastInsertOid();
+}
+
+void WorkTable::update(quorvDatabase& db, const Work& work)
+{
+    Statement update(db, "UPDATE Work SET enter = ?, leave = ?, lateEnter = ?, lateLeave = ?, employee = ? "
+                         "WHERE oid = ?");
+    update.bind(work.enter).bind(work.leave).bind(work.lateEnter).bind(work.lateLeave).bind(work.employee);
+    update.bind(work.oid);
+    update.run();
+}
+
+std::optional<Work> WorkTable::openWorkOf(quorvDatabase& db, std::int32_t employeeId)
+{
+    Statement select(db, "SELECT w.oid, w.enter, w.leave, w.lateEnter, w.lateLeave, w.employee "
+                         "FROM Work w JOIN Employee e ON e.oid = w.employee "
+                         "WHERE e.id = ? AND w.enter = w.leave ORDER BY w.oid LIMIT 1");
+    select.bind(employeeId);
+    if (!select.next()) {
+        return std::nullopt;
+    }
+    return readWork(select);
+}
+
+std::vector<WorkTable::OpenStay> WorkTable::openStaysNewestFirst(quorvDatabase& db)
+{
+    Statement select(db, "SELECT w.oid, w.enter, w.leave, w.lateEnter, w.lateLeave, w.employee, "
+                         "e.id, e.name, p.name, e.branch, b.name "
+                         "FROM Work w INDEXED BY WorkOpen "
+                         "JOIN Employee e ON e.oid = w.employee "
+                         "LEFT JOIN POsition p ON p.oid = e.position "
+                         "LEFT JOIN Branch b ON b.oid = e.branch "
+                         "WHERE w.enter = w.leave ORDER BY w.enter DESC, w.oid DESC");
+    std::vector<OpenStay> stays;
+    while (select.next()) {
+        OpenStay stay;
+        stay.work = readWork(select);
+        stay.employeeId = std::int32_t(select.integer(6));
+        stay.employeeName = select.text(7);
+        stay.positionName = select.text(8);
+        stay.branch = select.integer(9);
+        stay.branchName = select.text(10);
+        stays.push_back(std::move(stay));
+    }
+    return stays;
+}
+
+int WorkTable::countOpenLate(quorvDatabase& db)
+{
+    Statement select(db, "SELECT count(*) FROM Work INDEXED BY WorkOpen WHERE enter = leave AND lateEnter > 0");
+    select.next();
+    return int(select.integer(0));
+}
+
+std::vector<Work> WorkTable::ofEmployee(quorvDatabase& db, std::int64_t employee)
+{
+    Statement select(db, "SELECT oid, enter, leave, lateEnter, lateLeave, employee FROM Work "
+                         "WHERE employee = ? ORDER BY enter, oid");
+    select.bind(employee);
+    std::vector<Work> records;
+    while (select.next()) {
+        records.push_back(readWork(select));
+    }
+    return records;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Work.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class quorvDatabase;
+
+class WorkTable
+{
+public:
+    // An open record with what the presence board shows of its employee.
+    struct OpenStay
+    {
+        Work work;
+        std::int32_t employeeId = 0;
+        std::string employeeName;
+        std::string positionName;
+        std::int64_t branch = 0;
+        std::string branchName;
+    };
+
+    static std::int64_t insert(quorvDatabase& db, const Work& work);
+    static void update(quorvDatabase& db, const Work& work);
+    // The open record of the employee with this employee number, if any.
+    static std::optional<Work> openWorkOf(quorvDatabase& db, std::int32_t employeeId);
+    // Open records, latest clock-in first.
+    static std::vector<OpenStay> openStaysNewestFirst(quorvDatabase& db);
+    static int countOpenLate(quorvDatabase& db);
+    // Every record of one employee in clock-in order.
+    static std::vector<Work> ofEmployee(quorvDatabase& db, std::int64_t employee);
+};

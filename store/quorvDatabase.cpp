@@ -1,0 +1,313 @@
+#include "quorvDatabase.h"
+
+#include "Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace {
+
+quorvDatabase::FatalHandler& fatalHandler()
+{
+    static quorvDatabase::FatalHandler handler;
+    return handler;
+}
+
+// SQLite's file locking is unsafe on network file systems; optical media cannot be written.
+bool isUsableFileSystem(const QString& folder)
+{
+    struct statfs info {};
+    if (statfs(QFile::encodeName(folder).constData(), &info) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFE534D42UL: // SMB2
+    case 0xFF534D42UL: // CIFS
+    case 0x65735546UL: // FUSE (sshfs and others)
+    case 0x01021997UL: // 9p
+    case 0x73757245UL: // Coda
+    case 0x5346414FUL: // AFS
+    case 0x00C36400UL: // Ceph
+    case 0x9660UL:     // ISO 9660
+    case 0x15013346UL: // UDF
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Waits for the write lock without limit, as the station's units of work expect.
+int waitForever(void*, int attempt)
+{
+    usleep(attempt < 20 ? 1000 : 10000);
+    return 1;
+}
+
+bool execute(sqlite3* db, const char* sql, QString* error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) {
+        return true;
+    }
+    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+} // namespace
+
+quorvDatabase::~quorvDatabase()
+{
+    close();
+}
+
+bool quorvDatabase::fail(const QString& text)
+{
+    m_errorText = text;
+    close();
+    return false;
+}
+
+bool quorvDatabase::open(const QString& name, const QString& fileName)
+{
+    if (isOpen()) {
+        return true;
+    }
+    m_errorText.clear();
+    if (m_rootPath.isEmpty()) {
+        const QString folder = QDir::currentPath();
+        if (!isUsableFileSystem(folder)) {
+            m_errorText = QStringLiteral("the folder %1 is on a network or read-only medium").arg(folder);
+            return false;
+        }
+        m_rootPath = folder;
+    }
+    m_databaseName = name;
+    m_fileName = fileName.isEmpty() ? name + QStringLiteral(".qor") : fileName;
+
+    const QString path = QDir::current().filePath(m_fileName);
+    QString error;
+    if (!QFileInfo::exists(path) && !createFile(path)) {
+        return false;
+    }
+    if (!Schema::headerIsOurs(path, &error)) {
+        return fail(error);
+    }
+    if (!takeProcessLock(path)) {
+        return false;
+    }
+    sqlite3* db = openConnection(path, &error);
+    if (!db) {
+        return fail(error);
+    }
+    {
+        std::lock_guard guard(m_mutex);
+        m_connections[std::this_thread::get_id()] = db;
+    }
+    const int missing = Schema::missingTables(db, &error);
+    if (missing < 0 || (missing > 0 && !Schema::create(db, &error))) {
+        return fail(error);
+    }
+    return true;
+}
+
+// A new database is built under a temporary name and linked into place only when complete, so a
+// failed first start never leaves a half-made file, and two first starts cannot both win.
+bool quorvDatabase::createFile(const QString& path)
+{
+    const QString temporary = path + QStringLiteral(".%1.new").arg(getpid());
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = ::open(temporaryName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_errorText = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    QString error;
+    sqlite3* db = nullptr;
+    bool created = sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                   execute(db, "PRAGMA journal_mode=WAL", &error) && Schema::create(db, &error);
+    if (!created && error.isEmpty()) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+    if (created && ::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0 && errno != EEXIST) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        created = false;
+    }
+    ::unlink(temporaryName.constData());
+    if (!created) {
+        m_errorText = error;
+    }
+    return created;
+}
+
+// The lock is held until the process ends; the system drops it even after a crash.
+bool quorvDatabase::takeProcessLock(const QString& path)
+{
+    m_lockFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (m_lockFd < 0) {
+        m_errorText = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_sharedWithOtherProcess = flock(m_lockFd, LOCK_EX | LOCK_NB) != 0;
+    return true;
+}
+
+sqlite3* quorvDatabase::openConnection(const QString& path, QString* error)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_handler(db, waitForever, nullptr);
+    if (!execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", error)) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+bool quorvDatabase::isOpen() const
+{
+    std::lock_guard guard(m_mutex);
+    return !m_connections.empty();
+}
+
+int quorvDatabase::getUsers() const
+{
+    if (!isOpen()) {
+        return 0;
+    }
+    return m_sharedWithOtherProcess ? 2 : 1;
+}
+
+void quorvDatabase::attach()
+{
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_connections.count(std::this_thread::get_id())) {
+            return;
+        }
+    }
+    QString error;
+    sqlite3* db = openConnection(filePath(), &error);
+    if (!db) {
+        fatal(error);
+    }
+    std::lock_guard guard(m_mutex);
+    m_connections[std::this_thread::get_id()] = db;
+}
+
+void quorvDatabase::detach()
+{
+    sqlite3* db = nullptr;
+    {
+        std::lock_guard guard(m_mutex);
+        const auto found = m_connections.find(std::this_thread::get_id());
+        if (found == m_connections.end()) {
+            return;
+        }
+        db = found->second;
+        m_connections.erase(found);
+    }
+    if (!sqlite3_get_autocommit(db)) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+sqlite3* quorvDatabase::connection()
+{
+    {
+        std::lock_guard guard(m_mutex);
+        const auto found = m_connections.find(std::this_thread::get_id());
+        if (found != m_connections.end()) {
+            return found->second;
+        }
+    }
+    fatal(QStringLiteral("database used by a thread that has not attached"));
+}
+
+void quorvDatabase::lock()
+{
+    sqlite3* db = connection();
+    QString error;
+    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN IMMEDIATE", &error)) {
+        fatal(error);
+    }
+}
+
+void quorvDatabase::commit()
+{
+    sqlite3* db = connection();
+    QString error;
+    if (!sqlite3_get_autocommit(db) && !execute(db, "COMMIT", &error)) {
+        fatal(error);
+    }
+}
+
+void quorvDatabase::rollback()
+{
+    sqlite3* db = connection();
+    QString error;
+    if (!sqlite3_get_autocommit(db) && !execute(db, "ROLLBACK", &error)) {
+        fatal(error);
+    }
+}
+
+void quorvDatabase::close()
+{
+    std::map<std::thread::id, sqlite3*> connections;
+    {
+        std::lock_guard guard(m_mutex);
+        connections.swap(m_connections);
+    }
+    for (const auto& [thread, db] : connections) {
+        if (!sqlite3_get_autocommit(db)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+    m_sharedWithOtherProcess = false;
+}
+
+QString quorvDatabase::filePath() const
+{
+    return QDir(m_rootPath).filePath(m_fileName);
+}
+
+void quorvDatabase::fatal(const QString& text)
+{
+    std::fprintf(stderr, "Tavrin database error: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (fatalHandler()) {
+        fatalHandler()(text);
+    }
+    std::_Exit(EXIT_FAILURE);
+}
+
+void quorvDatabase::setFatalHandler(FatalHandler handler)
+{
+    fatalHandler() = std::move(handler);
+}

@@ -1,0 +1,22 @@
+// A clock station whose dialogs print their text instead of waiting for a user.
+#include "app/TMainForm.h"
+#include "app/TYesNoForm.h"
+#include "store/quorvDatabase.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TYesNoForm::setHook([](const QString& text, bool) {
+        std::printf("%s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+        return true;
+    });
+    quorvDatabase db;
+    TMainForm station(db);
+    station.show();
+    return app.exec();
+}

@@ -1,0 +1,310 @@
+#include "TempFolder.h"
+#include "TestFirm.h"
+#include "store/BranchTable.h"
+#include "store/EmployeeTable.h"
+#include "store/PasswordHash.h"
+#include "store/Statement.h"
+#include "store/WorkTable.h"
+#include "store/quorvDatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QStringList columnsOf(quorvDatabase& db, const char* table)
+{
+    Statement info(db, (std::string("SELECT name FROM pragma_table_info('") + table + "') ORDER BY cid").c_str());
+    QStringList names;
+    while (info.next()) {
+        names << QString::fromStdString(info.text(0));
+    }
+    return names;
+}
+
+// A valid database of the system, written by a first start in another folder.
+QByteArray goodDatabaseBytes()
+{
+    TempFolder folder;
+    {
+        quorvDatabase db;
+        if (!db.open(QStringLiteral("Tavrin"))) {
+            return {};
+        }
+        TestFirm(db).addBranch("總行");
+    }
+    return readAll(folder.file(QStringLiteral("Tavrin.qor")));
+}
+
+QByteArray foreignSqliteBytes()
+{
+    TempFolder folder;
+    sqlite3* other = nullptr;
+    sqlite3_open("other.db", &other);
+    sqlite3_exec(other, "CREATE TABLE Branch(name TEXT); INSERT INTO Branch VALUES ('x');", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(other);
+    return readAll(folder.file(QStringLiteral("other.db")));
+}
+
+} // namespace
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartCreatesEveryTable_data();
+    void firstStartCreatesEveryTable();
+    void firstStartFileIsPrivate();
+    void damagedFileIsRefusedAndLeftAlone_data();
+    void damagedFileIsRefusedAndLeftAlone();
+    void datesOutsideThe32BitRangeAreKept();
+    void refusedUnitOfWorkLeavesDatabaseAsBefore();
+    void secondOpenSeesAnotherUser();
+    void everyCommittedWriteSurvivesAKill();
+    void dateTimeParts_data();
+    void dateTimeParts();
+    void passwordsAreSaltedHashes();
+};
+
+void TestDatabase::firstStartCreatesEveryTable_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("Branch") << "Branch" << QStringList{"oid", "name", "district", "phone", "address", "remark"};
+    QTest::newRow("POsition") << "POsition"
+                              << QStringList{"oid",          "name",        "description",     "permission",
+                                             "canEarlyLeave", "earlyEnter", "earlyEnterAward", "lateEnter",
+                                             "lateEnterPunish", "earlyLeave", "earlyLeavePunish", "lateLeave",
+                                             "lateLeaveAward"};
+    QTest::newRow("Employee") << "Employee"
+                              << QStringList{"oid",      "id",          "name",         "hkid",       "phone",
+                                             "address",  "email",       "remark",       "urgentPerson",
+                                             "urgentPhone", "urgentRelation", "password", "birthDate", "hireDate",
+                                             "married",  "sex",         "quit",         "salary",     "branch",
+                                             "position", "finger"};
+    QTest::newRow("Work") << "Work" << QStringList{"oid", "enter", "leave", "lateEnter", "lateLeave", "employee"};
+    QTest::newRow("OfficeHour") << "OfficeHour"
+                                << QStringList{"oid",      "week",      "period",      "enterHour",
+                                               "enterMinute", "leaveHour", "leaveMinute", "position"};
+    QTest::newRow("ColumnWidth") << "ColumnWidth" << QStringList{"oid", "col", "width"};
+    QTest::newRow("BackupRecord") << "BackupRecord"
+                                  << QStringList{"oid",        "lastBackupDate", "everytime", "everyday",
+                                                 "lastBackup", "totalBackup",    "path"};
+}
+
+void TestDatabase::firstStartCreatesEveryTable()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
+    QVERIFY(QFile::exists(folder.file(QStringLiteral("Tavrin.qor"))));
+    QCOMPARE(db.databaseName(), QStringLiteral("Tavrin"));
+    QCOMPARE(db.rootPath(), QDir::currentPath());
+    QCOMPARE(columnsOf(db, table.toUtf8().constData()), columns);
+}
+
+void TestDatabase::firstStartFileIsPrivate()
+{
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    QCOMPARE(QFile::permissions(folder.file(QStringLiteral("Tavrin.qor"))),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(db.getUsers(), 1);
+}
+
+void TestDatabase::damagedFileIsRefusedAndLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = goodDatabaseBytes();
+    QVERIFY(good.size() > 4096);
+    QByteArray garbage(8192, '\0');
+    for (int i = 0; i < garbage.size(); ++i) {
+        garbage[i] = char((i * 7919) % 251);
+    }
+    QByteArray badHeader = good;
+    badHeader[3] = 'X';
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("garbage") << garbage;
+    QTest::newRow("text file") << QByteArray("Tavrin\r\n");
+    QTest::newRow("damaged header") << badHeader;
+    QTest::newRow("truncated") << good.left(good.size() / 2);
+    QTest::newRow("another program's database") << foreignSqliteBytes();
+}
+
+void TestDatabase::damagedFileIsRefusedAndLeftAlone()
+{
+    QFETCH(QByteArray, bytes);
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("Tavrin.qor"));
+    writeFile(path, bytes);
+    quorvDatabase db;
+    QVERIFY(!db.open(QStringLiteral("Tavrin")));
+    QVERIFY(!db.isOpen());
+    QVERIFY(!db.errorText().isEmpty());
+    QCOMPARE(readAll(path), bytes);
+}
+
+void TestDatabase::datesOutsideThe32BitRangeAreKept()
+{
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    TestFirm firm(db);
+    const std::int64_t oid = firm.addEmployee(7, "老陳", firm.addBranch("b"), firm.addPosition("p"));
+    db.lock();
+    Employee employee = *EmployeeTable::find(db, oid);
+    employee.birthDate = DateTime::fromLocal(1948, 2, 29, 6, 30);
+    employee.hireDate = DateTime::fromLocal(2040, 1, 19, 8);
+    EmployeeTable::update(db, employee);
+    db.commit();
+    db.close();
+
+    quorvDatabase reopened;
+    QVERIFY(reopened.open(QStringLiteral("Tavrin")));
+    const Employee read = *EmployeeTable::find(reopened, oid);
+    QCOMPARE(read.birthDate.year(), 1948);
+    QCOMPARE(read.birthDate.month(), 2);
+    QCOMPARE(read.birthDate.day(), 29);
+    QCOMPARE(read.hireDate.year(), 2040);
+    QVERIFY(read.hireDate.stamp() > std::int64_t(INT32_MAX));
+    QVERIFY(!Employee{}.birthDate.isSet());
+}
+
+void TestDatabase::refusedUnitOfWorkLeavesDatabaseAsBefore()
+{
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    TestFirm firm(db);
+    const std::int64_t branch = firm.addBranch("總行");
+    const std::int64_t employee = firm.addEmployee(1, "甲", branch, firm.addPosition("p"));
+    firm.addWork(employee, DateTime::fromLocal(2026, 3, 3, 9), DateTime::fromLocal(2026, 3, 3, 9));
+
+    db.lock();
+    Branch renamed = *BranchTable::find(db, branch);
+    renamed.name = "改名";
+    BranchTable::insert(db, renamed);
+    WorkTable::insert(db, Work{0, DateTime::fromLocal(2026, 3, 4), DateTime::fromLocal(2026, 3, 4), 0, 0, employee});
+    db.rollback();
+
+    QCOMPARE(BranchTable::count(db), 1);
+    QCOMPARE(BranchTable::find(db, branch)->name, std::string("總行"));
+    QCOMPARE(firm.workOf(employee).size(), std::size_t(1));
+}
+
+void TestDatabase::secondOpenSeesAnotherUser()
+{
+    TempFolder folder;
+    quorvDatabase first;
+    QVERIFY(first.open(QStringLiteral("Tavrin")));
+    QCOMPARE(first.getUsers(), 1);
+    quorvDatabase second; // a separate open file description, as another process has
+    QVERIFY(second.open(QStringLiteral("Tavrin")));
+    QCOMPARE(second.getUsers(), 2);
+    second.close();
+    TestFirm(first).addBranch("still writable");
+    QCOMPARE(BranchTable::count(first), 1);
+}
+
+void TestDatabase::everyCommittedWriteSurvivesAKill()
+{
+    TempFolder folder;
+    QProcess writer;
+    writer.setWorkingDirectory(folder.path());
+    writer.start(qEnvironmentVariable("TAVRIN_TEST_BIN") + QStringLiteral("/writer_child"));
+    QVERIFY(writer.waitForStarted());
+    QByteArray printed;
+    while (printed.count('\n') < 300 && writer.state() == QProcess::Running) {
+        writer.waitForReadyRead(5000);
+        printed += writer.readAllStandardOutput();
+    }
+    writer.kill(); // SIGKILL, in the middle of the stream
+    writer.waitForFinished();
+    printed += writer.readAllStandardOutput();
+    QList<QByteArray> lines = printed.split('\n');
+    lines.removeLast(); // a line without its end was not confirmed
+    QVERIFY(lines.size() >= 300);
+
+    quorvDatabase db;
+    QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
+    Statement check(db, "PRAGMA integrity_check");
+    QVERIFY(check.next());
+    QCOMPARE(QString::fromStdString(check.text(0)), QStringLiteral("ok"));
+    Statement exists(db, "SELECT count(*) FROM Work WHERE oid = ?");
+    for (const QByteArray& line : lines) {
+        exists.reset();
+        exists.bind(line.toLongLong());
+        QVERIFY(exists.next());
+        QVERIFY2(exists.integer(0) == 1, line.constData());
+    }
+}
+
+void TestDatabase::dateTimeParts_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<int>("dayOfWeek");
+    QTest::newRow("Sunday") << 2026 << 3 << 1 << 1;
+    QTest::newRow("Monday") << 2026 << 3 << 2 << 2;
+    QTest::newRow("Saturday") << 2026 << 3 << 7 << 7;
+    QTest::newRow("leap day before 1970") << 1948 << 2 << 29 << 1;
+    QTest::newRow("after 2038") << 2040 << 1 << 20 << 6;
+}
+
+void TestDatabase::dateTimeParts()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(int, dayOfWeek);
+    const DateTime value = DateTime::fromLocal(year, month, day, 23, 59, 58);
+    QCOMPARE(value.year(), year);
+    QCOMPARE(value.month(), month);
+    QCOMPARE(value.day(), day);
+    QCOMPARE(value.dayOfWeek(), dayOfWeek);
+    QCOMPARE(value.hour(), 23);
+    QCOMPARE(value.minute(), 59);
+    QCOMPARE(value.second(), 58);
+    const DateTime next = value.addSeconds(2);
+    QCOMPARE(next.dayOfWeek(), dayOfWeek % 7 + 1);
+    QCOMPARE(next - value, std::int64_t(2));
+    QCOMPARE(value - next, std::int64_t(-2));
+}
+
+void TestDatabase::passwordsAreSaltedHashes()
+{
+    const std::string first = PasswordHash::hash("1234");
+    const std::string second = PasswordHash::hash("1234");
+    QVERIFY(!first.empty());
+    QVERIFY(first.find("1234") == std::string::npos);
+    QVERIFY(first != second);
+    QVERIFY(PasswordHash::verify(first, "1234"));
+    QVERIFY(PasswordHash::verify(second, "1234"));
+    QVERIFY(!PasswordHash::verify(first, "12345"));
+    QVERIFY(!PasswordHash::verify("", ""));
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
