@@ -6,8 +6,8 @@
 
 namespace {
 
-const char* const tableNames[] = {"Branch", "POsition", "Employee", "Work", "OfficeHour", "ColumnWidth",
-                                  "BackupRecord"};
+const char* const tableNames[] = {"Branch",     "POsition",    "Employee",    "Work",
+                                  "OfficeHour", "ColumnWidth", "BackupRecord"};
 
 const char* const createStatements = R"sql(
 CREATE TABLE IF NOT EXISTS Branch (
@@ -101,8 +101,8 @@ CREATE TABLE IF NOT EXISTS BackupRecord (
 
 std::uint32_t bigEndian32(const unsigned char* bytes)
 {
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) |
-           std::uint32_t(bytes[3]);
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
+           (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
 }
 
 } // namespace
@@ -176,4 +176,43 @@ int Schema::missingTables(sqlite3* db, QString* error)
     }
     sqlite3_finalize(statement);
     return missing;
+}
+
+bool Schema::isSoundFile(const QString& path, QString* error)
+{
+    error->clear();
+    if (!headerIsOurs(path, error)) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    bool sound = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                 SQLITE_OK;
+    sqlite3_stmt* check = nullptr;
+    if (sound && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
+        QString problems;
+        while (sqlite3_step(check) == SQLITE_ROW) {
+            const QString line =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+            if (line != QLatin1String("ok")) {
+                problems += (problems.isEmpty() ? QString() : QStringLiteral("; ")) + line;
+            }
+        }
+        sound = sqlite3_finalize(check) == SQLITE_OK && problems.isEmpty();
+        if (!problems.isEmpty()) {
+            *error = QStringLiteral("database is damaged: %1").arg(problems);
+        }
+    } else {
+        sound = false;
+    }
+    if (!sound && error->isEmpty()) {
+        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    }
+    if (sound && missingTables(db, error) != 0) {
+        sound = false;
+        if (error->isEmpty()) {
+            *error = QStringLiteral("database lacks tables of this system");
+        }
+    }
+    sqlite3_close(db);
+    return sound;
 }

@@ -26,7 +26,9 @@ quorvDatabase::FatalHandler& fatalHandler()
 // SQLite's file locking is unsafe on network file systems; optical media cannot be written.
 bool isUsableFileSystem(const QString& folder)
 {
-    struct statfs info {};
+    struct statfs info
+    {
+    };
     if (statfs(QFile::encodeName(folder).constData(), &info) != 0) {
         return false;
     }
@@ -137,13 +139,15 @@ bool quorvDatabase::createFile(const QString& path)
     ::close(fd);
     QString error;
     sqlite3* db = nullptr;
-    bool created = sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                   execute(db, "PRAGMA journal_mode=WAL", &error) && Schema::create(db, &error);
+    bool created =
+        sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        execute(db, "PRAGMA journal_mode=WAL", &error) && Schema::create(db, &error);
     if (!created && error.isEmpty()) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
     }
     sqlite3_close(db);
-    if (created && ::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0 && errno != EEXIST) {
+    if (created && ::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0 &&
+        errno != EEXIST) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         created = false;
     }
@@ -290,6 +294,39 @@ void quorvDatabase::close()
         m_lockFd = -1;
     }
     m_sharedWithOtherProcess = false;
+}
+
+bool quorvDatabase::checkpointAll(QString* error)
+{
+    // This connection's own transaction forbids it to checkpoint; a second one may, and with the
+    // write lock held here every frame in the log is one the checkpoint can copy.
+    error->clear();
+    sqlite3* checkpointer = openConnection(filePath(), error);
+    if (!checkpointer) {
+        return false;
+    }
+    // A reader of an older snapshot keeps frames from being copied; readers' units are short.
+    constexpr int attempts = 3000;
+    bool complete = false;
+    for (int attempt = 0; attempt < attempts && !complete; ++attempt) {
+        int logFrames = 0;
+        int copiedFrames = 0;
+        const int result = sqlite3_wal_checkpoint_v2(checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                     &logFrames, &copiedFrames);
+        if (result != SQLITE_OK && result != SQLITE_BUSY) {
+            *error = QString::fromUtf8(sqlite3_errmsg(checkpointer));
+            break;
+        }
+        complete = result == SQLITE_OK && logFrames == copiedFrames;
+        if (!complete) {
+            usleep(10000);
+        }
+    }
+    if (!complete && error->isEmpty()) {
+        *error = QStringLiteral("the write-ahead log could not be copied into the database: it stays in use");
+    }
+    sqlite3_close(checkpointer);
+    return complete;
 }
 
 QString quorvDatabase::filePath() const
