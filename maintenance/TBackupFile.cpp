@@ -157,7 +157,7 @@ bool BackupRun::openVolume(QString& error)
 bool BackupRun::writeFile(const QString& name, QString& error)
 {
     QFile file(name);
-    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
         return false;
     }
