@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,13 +59,38 @@ void buildDatabase(quorvDatabase& db)
     }
 }
 
-double seconds(const std::function<bool()>& work)
+double mbPerSecond(qint64 bytes, double secs)
+{
+    return double(bytes) / 1e6 / secs;
+}
+
+struct Timing
+{
+    double wall = -1;
+    double cpu = -1; // of this process's threads and of the commands it ran
+};
+
+double cpuSeconds()
+{
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto total = [](const rusage& r) {
+        return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+               double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    };
+    return total(self) + total(children);
+}
+
+Timing measure(const std::function<bool()>& work)
 {
     QElapsedTimer timer;
+    const double cpuBefore = cpuSeconds();
     timer.start();
     if (!work())
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e9;
+        return {};
+    return {double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore};
 }
 
 bool shell(const QString& command)
@@ -78,22 +104,28 @@ void settle(const QString& input)
     shell(QStringLiteral("sync; cat '%1' > /dev/null").arg(input));
 }
 
-double fastest(int rounds, const QString& input, const std::function<bool()>& work)
+Timing fastest(int rounds, const QString& input, const std::function<bool()>& work)
 {
-    double best = -1;
+    Timing best;
     for (int round = 0; round < rounds; ++round) {
         settle(input);
-        const double taken = seconds(work);
-        if (taken < 0)
-            return -1;
-        best = best < 0 ? taken : std::min(best, taken);
+        const Timing taken = measure(work);
+        if (taken.wall < 0)
+            return {};
+        if (best.wall < 0 || taken.wall < best.wall)
+            best = taken;
     }
     return best;
 }
 
-double mbPerSecond(qint64 bytes, double secs)
+// Wall-clock throughput, and throughput per second of processor time, which the load of other
+// programs on a shared machine does not change.
+void report(const char* ours, const Timing& our, const char* theirs, const Timing& their, qint64 size)
 {
-    return double(bytes) / 1e6 / secs;
+    std::printf("%-8s %7.1f MB/s (%.2f s, %.2f s cpu)   %-8s %7.1f MB/s (%.2f s, %.2f s cpu)   "
+                "ratio %.2fx wall, %.2fx per cpu second\n",
+                ours, mbPerSecond(size, our.wall), our.wall, our.cpu, theirs, mbPerSecond(size, their.wall),
+                their.wall, their.cpu, their.wall / our.wall, their.cpu / our.cpu);
 }
 
 } // namespace
@@ -124,24 +156,22 @@ int main(int argc, char* argv[])
     TBackupFile archive;
     const QString archiveName = dir.filePath(QStringLiteral("x.qbf"));
     QDir().mkdir(QStringLiteral("out"));
-    const double backup = fastest(rounds, database, [&] { return archive.Backup({database}, archiveName); });
-    const double gzip = fastest(
+    const Timing backup = fastest(rounds, database, [&] { return archive.Backup({database}, archiveName); });
+    const Timing gzip = fastest(
         rounds, database, [&] { return shell(QStringLiteral("gzip -1 -c '%1' > x.gz").arg(database)); });
-    const double restore = fastest(rounds, archiveName, [&] {
+    const Timing restore = fastest(rounds, archiveName, [&] {
         return archive.Restore(archiveName, dir.filePath(QStringLiteral("out")));
     });
-    const double gunzip = fastest(rounds, dir.filePath(QStringLiteral("x.gz")),
+    const Timing gunzip = fastest(rounds, dir.filePath(QStringLiteral("x.gz")),
                                   [&] { return shell(QStringLiteral("gunzip -c x.gz > out/gunzipped")); });
-    if (backup < 0 || restore < 0 || gzip < 0 || gunzip < 0) {
+    if (backup.wall < 0 || restore.wall < 0 || gzip.wall < 0 || gunzip.wall < 0) {
         std::fprintf(stderr, "failed: %s\n", qPrintable(archive.errorText()));
         return 1;
     }
     const qint64 archived = QFileInfo(dir.filePath("x.qbf")).size();
     const qint64 gzipped = QFileInfo(dir.filePath("x.gz")).size();
-    std::printf("backup  %8.1f MB/s  (%.2f s)   gzip -1 %8.1f MB/s  (%.2f s)   ratio %.2fx\n",
-                mbPerSecond(size, backup), backup, mbPerSecond(size, gzip), gzip, gzip / backup);
-    std::printf("restore %8.1f MB/s  (%.2f s)   gunzip  %8.1f MB/s  (%.2f s)   ratio %.2fx\n",
-                mbPerSecond(size, restore), restore, mbPerSecond(size, gunzip), gunzip, gunzip / restore);
+    report("backup", backup, "gzip -1", gzip, size);
+    report("restore", restore, "gunzip", gunzip, size);
     std::printf("size    archive %.1f MB (%.1f%%)   gzip %.1f MB (%.1f%%)\n", double(archived) / 1e6,
                 100.0 * double(archived) / double(size), double(gzipped) / 1e6,
                 100.0 * double(gzipped) / double(size));
