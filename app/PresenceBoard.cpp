@@ -16,9 +16,9 @@ QString twoDigits(int value)
 
 QStringList boardRow(const WorkTable::OpenStay& stay)
 {
-    const DateTime& enter = stay.work.enter;
-    return {twoDigits(enter.hour()) + QLatin1Char(':') + twoDigits(enter.minute()),
-            twoDigits(enter.day()) + QLatin1Char('/') + twoDigits(enter.month()),
+    const DateTime::Parts enter = stay.work.enter.parts();
+    return {twoDigits(enter.hour) + QLatin1Char(':') + twoDigits(enter.minute),
+            twoDigits(enter.day) + QLatin1Char('/') + twoDigits(enter.month),
             QString::number(stay.employeeId),
             QString::fromStdString(stay.employeeName),
             QString::fromStdString(stay.positionName),

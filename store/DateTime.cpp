@@ -35,6 +35,13 @@ std::tm DateTime::localParts() const
     return parts;
 }
 
+DateTime::Parts DateTime::parts() const
+{
+    const std::tm local = localParts();
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday + 1,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
 int DateTime::year() const
 {
     return localParts().tm_year + 1900;

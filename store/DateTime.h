@@ -20,6 +20,13 @@ public:
     std::int64_t stamp() const { return *m_stamp; }
     DateTime addSeconds(std::int64_t seconds) const { return fromStamp(stamp() + seconds); }
 
+    struct Parts
+    {
+        int year, month, day, dayOfWeek, hour, minute, second;
+    };
+    // All local parts at once, for callers that need several.
+    Parts parts() const;
+
     int year() const;
     int month() const;     // 1-12
     int day() const;       // 1-31

@@ -1,0 +1,138 @@
+// Presence board on a large history: the cost of one refresh, and the time from process start to
+// the first board shown by the clock station.
+//
+//   bench_board            builds the database in a temporary folder and prints the figures
+//   bench_board --station  (internal) starts a station in the current folder and exits once its board is shown
+#include "app/PresenceBoard.h"
+#include "app/TMainForm.h"
+#include "app/TYesNoForm.h"
+#include "store/BranchTable.h"
+#include "store/EmployeeTable.h"
+#include "store/PositionTable.h"
+#include "store/WorkTable.h"
+#include "store/quorvDatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int branchCount = 50;
+constexpr int employeeCount = 2000;
+constexpr int openCount = 1000;
+constexpr int completedCount = 1'000'000;
+
+std::vector<std::int64_t> fillFirm(quorvDatabase& db)
+{
+    db.lock();
+    std::vector<std::int64_t> branches;
+    for (int b = 0; b < branchCount; ++b) {
+        branches.push_back(BranchTable::insert(db, Branch{0, "分行" + std::to_string(b), "", "", "", ""}));
+    }
+    POsition clerk;
+    clerk.name = "職員";
+    const std::int64_t position = PositionTable::insert(db, clerk);
+    std::vector<std::int64_t> employees;
+    for (int e = 0; e < employeeCount; ++e) {
+        Employee employee;
+        employee.id = e + 1;
+        employee.name = "員工" + std::to_string(e + 1);
+        employee.branch = branches[std::size_t(e % branchCount)];
+        employee.position = position;
+        employee.finger.assign(600, std::uint8_t(e));
+        employees.push_back(EmployeeTable::insert(db, employee));
+    }
+    const DateTime today = DateTime::fromLocal(2026, 12, 16, 8);
+    for (int w = 0; w < openCount; ++w) {
+        const DateTime enter = today.addSeconds(w * 7);
+        WorkTable::insert(db, Work{0, enter, enter, w % 11 - 5, 0, employees[std::size_t(w)]});
+    }
+    db.commit();
+    return employees;
+}
+
+void fillHistory(quorvDatabase& db, const std::vector<std::int64_t>& employees)
+{
+    db.lock();
+    const DateTime start = DateTime::fromLocal(2020, 1, 1, 9);
+    for (int w = 0; w < completedCount; ++w) {
+        const DateTime enter = start.addSeconds(std::int64_t(w / employeeCount) * 86400 + w % 600);
+        WorkTable::insert(db, Work{0, enter, enter.addSeconds(9 * 3600), w % 7 - 3, w % 5 - 2,
+                                   employees[std::size_t(w % employeeCount)]});
+    }
+    db.commit();
+}
+
+void measureRefresh(quorvDatabase& db, const char* label)
+{
+    constexpr int rounds = 200;
+    BoardSnapshot board;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rounds; ++i) {
+        board = PresenceBoard::compute(db);
+        db.commit();
+    }
+    std::printf("board refresh, %s: %.2f ms (%d rows, %d late, max %d, min %d)\n", label,
+                double(timer.nsecsElapsed()) / rounds / 1e6, board.totalWork, board.totalLate, board.maxEmployee,
+                board.minEmployee);
+}
+
+int runStation(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TYesNoForm::setHook([](const QString& text, bool) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        return true;
+    });
+    quorvDatabase db;
+    TMainForm station(db);
+    station.show(); // the first showing opens the database and fills the board
+    std::printf("%s\n", station.totalWork->text().toUtf8().constData());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--station") {
+        return runStation(argc, argv);
+    }
+    const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    QElapsedTimer timer;
+    timer.start();
+    {
+        quorvDatabase db;
+        if (!db.open(QStringLiteral("Tavrin"))) {
+            std::fprintf(stderr, "cannot open: %s\n", qPrintable(db.errorText()));
+            return 1;
+        }
+        const std::vector<std::int64_t> employees = fillFirm(db);
+        measureRefresh(db, "empty history");
+        fillHistory(db, employees);
+        std::printf("database built in %.1f s (%lld MB)\n", timer.elapsed() / 1000.0,
+                    QFileInfo(db.filePath()).size() / 1'000'000);
+
+        measureRefresh(db, "1,000,000 completed records");
+    }
+
+    for (int run = 0; run < 3; ++run) {
+        QProcess station;
+        timer.restart();
+        station.start(self, {QStringLiteral("--station"), QStringLiteral("-platform"),
+                                                        QStringLiteral("offscreen")});
+        station.waitForFinished(60000);
+        std::printf("process start to first board: %lld ms (board shows %s people at work)\n",
+                    static_cast<long long>(timer.elapsed()), station.readAllStandardOutput().trimmed().constData());
+    }
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include "MatchThreshold.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ftrsim {
+
+namespace {
+
+// Impostor scores fall off roughly exponentially above `tailStart`: the share at or above
+// tailStart + k * tailScale is about tailShare * exp(-k).
+constexpr double tailStart = 20.0;
+constexpr double tailShare = 0.05;
+constexpr double tailScale = 8.0;
+
+} // namespace
+
+int MatchThreshold::forMeasure(long measure)
+{
+    measure = std::clamp(measure, 1L, 1000L);
+    const double wantedFalseMatchRate = std::pow(10.0, -4.0 * double(measure) / 207.0);
+    const double k = std::max(0.0, std::log(tailShare / wantedFalseMatchRate));
+    return int(std::ceil(tailStart + k * tailScale));
+}
+
+} // namespace ftrsim

@@ -1,0 +1,313 @@
+#include "MinutiaeExtractor.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ftrsim {
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+constexpr int block = 16;
+constexpr float foregroundDeviation = 28.0f;
+constexpr int orientationRadius = 8;
+constexpr int gaborRadius = 6;
+constexpr int gaborOrientations = 16;
+constexpr float gaborPeriod = 9.2f;
+constexpr float gaborSigma = 4.0f;
+constexpr float closePairDistance = 8.0f;
+constexpr int minimumMinutiae = 10;
+
+struct Field
+{
+    int width, height;
+    std::vector<float> values;
+    Field(int w, int h, float fill = 0.0f) : width(w), height(h), values(std::size_t(w) * h, fill) {}
+    float& at(int x, int y) { return values[std::size_t(y) * width + x]; }
+    float at(int x, int y) const { return values[std::size_t(y) * width + x]; }
+};
+
+// Blocks whose grey levels vary like ridges and valleys, shrunk by one block so that the ragged
+// edge of the print gives no minutiae. One flag per pixel.
+std::vector<std::uint8_t> segment(const GreyImage& frame, std::vector<std::uint8_t>* inner)
+{
+    const int bw = frame.width / block, bh = frame.height / block;
+    std::vector<std::uint8_t> blocks(std::size_t(bw) * bh, 0);
+    for (int by = 0; by < bh; ++by) {
+        for (int bx = 0; bx < bw; ++bx) {
+            double sum = 0, squares = 0;
+            for (int y = by * block; y < (by + 1) * block; ++y) {
+                for (int x = bx * block; x < (bx + 1) * block; ++x) {
+                    const double v = frame.at(x, y);
+                    sum += v;
+                    squares += v * v;
+                }
+            }
+            const double n = block * block;
+            const double deviation = std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+            blocks[std::size_t(by) * bw + bx] = deviation > foregroundDeviation ? 1 : 0;
+        }
+    }
+    std::vector<std::uint8_t> eroded(blocks.size(), 0);
+    for (int by = 1; by < bh - 1; ++by) {
+        for (int bx = 1; bx < bw - 1; ++bx) {
+            bool all = true;
+            for (int dy = -1; dy <= 1 && all; ++dy) {
+                for (int dx = -1; dx <= 1 && all; ++dx) {
+                    all = blocks[std::size_t(by + dy) * bw + bx + dx] != 0;
+                }
+            }
+            eroded[std::size_t(by) * bw + bx] = all ? 1 : 0;
+        }
+    }
+    std::vector<std::uint8_t> mask(frame.pixels.size(), 0);
+    inner->assign(frame.pixels.size(), 0);
+    for (int y = 0; y < bh * block; ++y) {
+        for (int x = 0; x < bw * block; ++x) {
+            const std::size_t b = std::size_t(y / block) * bw + x / block;
+            mask[std::size_t(y) * frame.width + x] = blocks[b];
+            (*inner)[std::size_t(y) * frame.width + x] = eroded[b];
+        }
+    }
+    return mask;
+}
+
+// Box sums through an integral image.
+class Integral
+{
+public:
+    Integral(const Field& field) : m_width(field.width + 1), m_sums(std::size_t(field.width + 1) * (field.height + 1), 0.0)
+    {
+        for (int y = 0; y < field.height; ++y) {
+            double row = 0;
+            for (int x = 0; x < field.width; ++x) {
+                row += field.at(x, y);
+                m_sums[std::size_t(y + 1) * m_width + x + 1] = m_sums[std::size_t(y) * m_width + x + 1] + row;
+            }
+        }
+    }
+    double box(int x0, int y0, int x1, int y1) const // inclusive corners, clipped by the caller
+    {
+        return m_sums[std::size_t(y1 + 1) * m_width + x1 + 1] - m_sums[std::size_t(y0) * m_width + x1 + 1] -
+               m_sums[std::size_t(y1 + 1) * m_width + x0] + m_sums[std::size_t(y0) * m_width + x0];
+    }
+
+private:
+    int m_width;
+    std::vector<double> m_sums;
+};
+
+// Ridge orientation at every pixel, in [0, pi), from averaged squared gradients.
+Field orientations(const Field& image)
+{
+    const int w = image.width, h = image.height;
+    Field xx(w, h), xy(w, h);
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            const float gx = (image.at(x + 1, y - 1) + 2 * image.at(x + 1, y) + image.at(x + 1, y + 1)) -
+                             (image.at(x - 1, y - 1) + 2 * image.at(x - 1, y) + image.at(x - 1, y + 1));
+            const float gy = (image.at(x - 1, y + 1) + 2 * image.at(x, y + 1) + image.at(x + 1, y + 1)) -
+                             (image.at(x - 1, y - 1) + 2 * image.at(x, y - 1) + image.at(x + 1, y - 1));
+            xx.at(x, y) = gx * gx - gy * gy;
+            xy.at(x, y) = 2 * gx * gy;
+        }
+    }
+    const Integral sumXX(xx), sumXY(xy);
+    Field theta(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(0, x - orientationRadius), x1 = std::min(w - 1, x + orientationRadius);
+            const int y0 = std::max(0, y - orientationRadius), y1 = std::min(h - 1, y + orientationRadius);
+            const double gradient = 0.5 * std::atan2(sumXY.box(x0, y0, x1, y1), sumXX.box(x0, y0, x1, y1));
+            double ridge = gradient + pi / 2;
+            if (ridge >= pi) {
+                ridge -= pi;
+            }
+            theta.at(x, y) = float(ridge);
+        }
+    }
+    return theta;
+}
+
+using Kernel = std::array<float, (2 * gaborRadius + 1) * (2 * gaborRadius + 1)>;
+
+std::array<Kernel, gaborOrientations> gaborKernels()
+{
+    std::array<Kernel, gaborOrientations> kernels{};
+    for (int o = 0; o < gaborOrientations; ++o) {
+        const float theta = pi * float(o) / gaborOrientations;
+        float sum = 0;
+        for (int dy = -gaborRadius; dy <= gaborRadius; ++dy) {
+            for (int dx = -gaborRadius; dx <= gaborRadius; ++dx) {
+                const float across = -float(dx) * std::sin(theta) + float(dy) * std::cos(theta);
+                const float value = std::exp(-float(dx * dx + dy * dy) / (2 * gaborSigma * gaborSigma)) *
+                                    std::cos(2 * pi * across / gaborPeriod);
+                kernels[o][std::size_t((dy + gaborRadius) * (2 * gaborRadius + 1) + dx + gaborRadius)] = value;
+                sum += value;
+            }
+        }
+        for (float& value : kernels[o]) {
+            value -= sum / float(kernels[o].size());
+        }
+    }
+    return kernels;
+}
+
+// Ridge pixels (1) after enhancement along the local orientation.
+std::vector<std::uint8_t> enhanceAndBinarise(const Field& image, const Field& theta, const std::vector<std::uint8_t>& mask)
+{
+    static const std::array<Kernel, gaborOrientations> kernels = gaborKernels();
+    const int w = image.width, h = image.height, size = 2 * gaborRadius + 1;
+    std::vector<std::uint8_t> ridges(std::size_t(w) * h, 0);
+    for (int y = gaborRadius; y < h - gaborRadius; ++y) {
+        for (int x = gaborRadius; x < w - gaborRadius; ++x) {
+            if (!mask[std::size_t(y) * w + x]) {
+                continue;
+            }
+            const int o = int(std::lround(theta.at(x, y) / pi * gaborOrientations)) % gaborOrientations;
+            const Kernel& kernel = kernels[std::size_t(o)];
+            float sum = 0;
+            for (int dy = -gaborRadius; dy <= gaborRadius; ++dy) {
+                const float* row = &image.values[std::size_t(y + dy) * w + x - gaborRadius];
+                const float* weights = &kernel[std::size_t((dy + gaborRadius) * size)];
+                for (int i = 0; i < size; ++i) {
+                    sum += row[i] * weights[i];
+                }
+            }
+            ridges[std::size_t(y) * w + x] = sum < 0 ? 1 : 0; // ridges are dark
+        }
+    }
+    return ridges;
+}
+
+// Zhang-Suen thinning to one-pixel-wide ridges.
+void thin(std::vector<std::uint8_t>& pixels, int w, int h)
+{
+    std::vector<std::size_t> removal;
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            removal.clear();
+            for (int y = 1; y < h - 1; ++y) {
+                for (int x = 1; x < w - 1; ++x) {
+                    const std::size_t i = std::size_t(y) * w + x;
+                    if (!pixels[i]) {
+                        continue;
+                    }
+                    const int p[8] = {pixels[i - w], pixels[i - w + 1], pixels[i + 1], pixels[i + w + 1],
+                                      pixels[i + w], pixels[i + w - 1], pixels[i - 1], pixels[i - w - 1]};
+                    int neighbours = 0, transitions = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        neighbours += p[k];
+                        transitions += (p[k] == 0 && p[(k + 1) % 8] == 1) ? 1 : 0;
+                    }
+                    if (neighbours < 2 || neighbours > 6 || transitions != 1) {
+                        continue;
+                    }
+                    const bool first = pass == 0 ? (p[0] * p[2] * p[4] == 0 && p[2] * p[4] * p[6] == 0)
+                                                 : (p[0] * p[2] * p[6] == 0 && p[0] * p[4] * p[6] == 0);
+                    if (first) {
+                        removal.push_back(i);
+                    }
+                }
+            }
+            for (std::size_t i : removal) {
+                pixels[i] = 0;
+            }
+            changed = changed || !removal.empty();
+        }
+    }
+}
+
+float distance(const Minutia& a, const Minutia& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+} // namespace
+
+std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
+{
+    const int w = frame.width, h = frame.height;
+    std::vector<std::uint8_t> inner;
+    const std::vector<std::uint8_t> mask = segment(frame, &inner);
+    double sum = 0, squares = 0, count = 0;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i]) {
+            sum += frame.pixels[i];
+            squares += double(frame.pixels[i]) * frame.pixels[i];
+            ++count;
+        }
+    }
+    if (count < 20 * block * block) {
+        return {};
+    }
+    const double mean = sum / count;
+    const double deviation = std::max(1.0, std::sqrt(squares / count - mean * mean));
+    Field image(w, h);
+    for (std::size_t i = 0; i < image.values.size(); ++i) {
+        image.values[i] = mask[i] ? float((frame.pixels[i] - mean) / deviation) : 0.0f;
+    }
+    const Field theta = orientations(image);
+    std::vector<std::uint8_t> skeleton = enhanceAndBinarise(image, theta, mask);
+    thin(skeleton, w, h);
+
+    std::vector<Minutia> found;
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            if (!skeleton[i] || !inner[i]) {
+                continue;
+            }
+            const int p[8] = {skeleton[i - w], skeleton[i - w + 1], skeleton[i + 1], skeleton[i + w + 1],
+                              skeleton[i + w], skeleton[i + w - 1], skeleton[i - 1], skeleton[i - w - 1]};
+            int crossings = 0;
+            for (int k = 0; k < 8; ++k) {
+                crossings += std::abs(p[k] - p[(k + 1) % 8]);
+            }
+            crossings /= 2;
+            if (crossings == 1 || crossings == 3) {
+                found.push_back({float(x), float(y), theta.at(x, y),
+                                 crossings == 1 ? Minutia::Ending : Minutia::Bifurcation});
+            }
+        }
+    }
+
+    // Minutiae close together are mostly breaks, spurs and bridges of the binarised ridges.
+    std::vector<bool> dropped(found.size(), false);
+    for (std::size_t a = 0; a < found.size(); ++a) {
+        for (std::size_t b = a + 1; b < found.size(); ++b) {
+            if (distance(found[a], found[b]) < closePairDistance) {
+                dropped[a] = dropped[b] = true;
+            }
+        }
+    }
+    std::vector<Minutia> kept;
+    for (std::size_t a = 0; a < found.size(); ++a) {
+        if (!dropped[a]) {
+            kept.push_back(found[a]);
+        }
+    }
+    if (int(kept.size()) < minimumMinutiae) {
+        return {};
+    }
+    // Keep those nearest the middle of the print, where placements overlap most.
+    if (int(kept.size()) > maxMinutiae) {
+        float cx = 0, cy = 0;
+        for (const Minutia& m : kept) {
+            cx += m.x;
+            cy += m.y;
+        }
+        cx /= float(kept.size());
+        cy /= float(kept.size());
+        std::nth_element(kept.begin(), kept.begin() + maxMinutiae, kept.end(), [cx, cy](const Minutia& a, const Minutia& b) {
+            return std::hypot(a.x - cx, a.y - cy) < std::hypot(b.x - cx, b.y - cy);
+        });
+        kept.resize(maxMinutiae);
+    }
+    return kept;
+}
+
+} // namespace ftrsim

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "GreyImage.h"
+#include "Minutia.h"
+
+#include <vector>
+
+namespace ftrsim {
+
+// Finds the minutiae of a frame: segmentation, orientation field, oriented Gabor enhancement,
+// binarising, thinning, crossing numbers, and removal of false minutiae.
+class MinutiaeExtractor
+{
+public:
+    static constexpr int maxMinutiae = 64;
+
+    // Empty when the frame shows too little of a finger.
+    static std::vector<Minutia> extract(const GreyImage& frame);
+};
+
+} // namespace ftrsim

@@ -1,0 +1,288 @@
+#include "MinutiaeMatcher.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ftrsim {
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+constexpr float stepsPerRadian = 256.0f / pi;
+constexpr float distanceTolerance = 8.0f;
+constexpr float angleTolerance = 0.35f * stepsPerRadian;
+constexpr float likenessCutoff = 1.5f;
+constexpr int rootCount = 6;
+constexpr float pairTolerance = 9.0f;
+constexpr float pairToleranceGrowth = 0.03f;
+constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
+
+int toSteps(float radians)
+{
+    return int(std::lround(radians * stepsPerRadian)) & 255;
+}
+
+// Difference of two angles modulo pi, in steps, from 0 to 128.
+int angleGap(int a, int b)
+{
+    const int d = (a - b) & 255;
+    return std::min(d, 256 - d);
+}
+
+using Neighbourhood = std::array<MinutiaeMatcher::Neighbour, MinutiaeMatcher::neighbourCount>;
+
+constexpr int distanceBins = 16;
+constexpr int angleBins = 16;
+constexpr float distanceBinWidth = 6.0f;
+
+int distanceBin(float distance)
+{
+    return std::min(distanceBins - 1, int(distance / distanceBinWidth));
+}
+
+int bucketOf(int distance, int direction, int turn)
+{
+    return (distance * angleBins + (direction & (angleBins - 1))) * angleBins + (turn & (angleBins - 1));
+}
+
+int bucketOf(const MinutiaeMatcher::Neighbour& n)
+{
+    return bucketOf(distanceBin(n.distance), n.direction * angleBins / 256, n.turn * angleBins / 256);
+}
+
+// How alike the neighbourhoods of two minutiae are, from 0 to neighbourCount.
+float likeness(const Neighbourhood& a, const Neighbourhood& b)
+{
+    float total = 0;
+    unsigned used = 0;
+    for (const auto& na : a) {
+        float best = 0;
+        int bestIndex = -1;
+        for (int j = 0; j < MinutiaeMatcher::neighbourCount; ++j) {
+            const auto& nb = b[std::size_t(j)];
+            const float spread = std::fabs(na.distance - nb.distance) / distanceTolerance;
+            if ((used >> j) & 1u || spread >= likenessCutoff) {
+                continue;
+            }
+            const float cost = spread + float(angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)) /
+                                            angleTolerance;
+            if (cost < likenessCutoff && likenessCutoff - cost > best) {
+                best = likenessCutoff - cost;
+                bestIndex = j;
+            }
+        }
+        if (bestIndex >= 0) {
+            used |= 1u << bestIndex;
+            total += best / likenessCutoff;
+        }
+    }
+    return total;
+}
+
+struct Candidate
+{
+    float distance;
+    int a, b;
+};
+
+// Minutiae of `b` brought onto `a` through one root pair and one of the two turns the root angles
+// allow; returns how many pair up.
+int pairedAfterAlignment(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA, int rootB,
+                         int turnSteps, std::vector<Candidate>& candidates)
+{
+    const Minutia& ra = a.minutiae[std::size_t(rootA)];
+    const Minutia& rb = b.minutiae[std::size_t(rootB)];
+    const float turn = float(turnSteps) / stepsPerRadian;
+    const float c = std::cos(turn), s = std::sin(turn);
+    candidates.clear();
+    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+        const Minutia& m = b.minutiae[j];
+        const float dx = m.x - rb.x, dy = m.y - rb.y;
+        const float x = ra.x + c * dx - s * dy;
+        const float y = ra.y + s * dx + c * dy;
+        const int angle = (b.angles[j] + turnSteps) & 255;
+        const float tolerance = pairTolerance + pairToleranceGrowth * std::sqrt(dx * dx + dy * dy);
+        auto i = std::lower_bound(a.minutiae.begin(), a.minutiae.end(), x - tolerance,
+                                  [](const Minutia& n, float left) { return n.x < left; });
+        for (; i != a.minutiae.end() && i->x <= x + tolerance; ++i) {
+            const float ex = i->x - x, ey = i->y - y;
+            if (std::fabs(ey) > tolerance) {
+                continue;
+            }
+            const float gap = std::sqrt(ex * ex + ey * ey);
+            const auto index = std::size_t(i - a.minutiae.begin());
+            if (gap <= tolerance && angleGap(a.angles[index], angle) <= pairAngleTolerance) {
+                candidates.push_back({gap, int(index), int(j)});
+            }
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& l, const Candidate& r) { return l.distance < r.distance; });
+    std::uint64_t takenA[4] = {}, takenB[4] = {};
+    int paired = 0;
+    for (const Candidate& candidate : candidates) {
+        const auto ia = unsigned(candidate.a), ib = unsigned(candidate.b);
+        if (!((takenA[ia / 64] >> (ia % 64)) & 1u) && !((takenB[ib / 64] >> (ib % 64)) & 1u)) {
+            takenA[ia / 64] |= std::uint64_t(1) << (ia % 64);
+            takenB[ib / 64] |= std::uint64_t(1) << (ib % 64);
+            ++paired;
+        }
+    }
+    return paired;
+}
+
+} // namespace
+
+MinutiaeMatcher::Prepared MinutiaeMatcher::prepare(const std::vector<Minutia>& minutiae)
+{
+    Prepared prepared;
+    if (minutiae.size() <= std::size_t(neighbourCount) || minutiae.size() > 256) {
+        return prepared;
+    }
+    prepared.minutiae = minutiae;
+    std::sort(prepared.minutiae.begin(), prepared.minutiae.end(),
+              [](const Minutia& l, const Minutia& r) { return l.x < r.x; });
+    const std::vector<Minutia>& sorted = prepared.minutiae;
+    for (const Minutia& m : sorted) {
+        prepared.angles.push_back(toSteps(m.angle));
+    }
+    std::vector<std::pair<float, std::size_t>> byDistance;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        byDistance.clear();
+        for (std::size_t j = 0; j < sorted.size(); ++j) {
+            if (j != i) {
+                const float dx = sorted[j].x - sorted[i].x, dy = sorted[j].y - sorted[i].y;
+                byDistance.emplace_back(std::sqrt(dx * dx + dy * dy), j);
+            }
+        }
+        std::partial_sort(byDistance.begin(), byDistance.begin() + neighbourCount, byDistance.end());
+        Neighbourhood neighbours{};
+        for (int k = 0; k < neighbourCount; ++k) {
+            const std::size_t j = byDistance[std::size_t(k)].second;
+            const float line = std::atan2(sorted[j].y - sorted[i].y, sorted[j].x - sorted[i].x);
+            neighbours[std::size_t(k)] = {byDistance[std::size_t(k)].first,
+                                          (toSteps(line) - prepared.angles[i]) & 255,
+                                          (prepared.angles[j] - prepared.angles[i]) & 255};
+        }
+        prepared.neighbours.push_back(neighbours);
+    }
+    return prepared;
+}
+
+void MinutiaeMatcher::index(Prepared& prepared)
+{
+    constexpr int buckets = distanceBins * angleBins * angleBins;
+    prepared.bucketStart.assign(buckets + 1, 0);
+    for (const Neighbourhood& neighbourhood : prepared.neighbours) {
+        for (const Neighbour& n : neighbourhood) {
+            ++prepared.bucketStart[std::size_t(bucketOf(n)) + 1];
+        }
+    }
+    for (int b = 0; b < buckets; ++b) {
+        prepared.bucketStart[std::size_t(b) + 1] += prepared.bucketStart[std::size_t(b)];
+    }
+    prepared.bucketMinutiae.assign(prepared.bucketStart.back(), 0);
+    std::vector<std::uint16_t> fill(prepared.bucketStart.begin(), prepared.bucketStart.end() - 1);
+    for (std::size_t i = 0; i < prepared.neighbours.size(); ++i) {
+        for (const Neighbour& n : prepared.neighbours[i]) {
+            prepared.bucketMinutiae[fill[std::size_t(bucketOf(n))]++] = std::uint8_t(i);
+        }
+    }
+}
+
+MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepared& b)
+{
+    Alignment best;
+    if (a.minutiae.empty() || b.minutiae.empty()) {
+        return best;
+    }
+    if (a.bucketStart.empty()) {
+        Prepared indexed = a;
+        index(indexed);
+        return align(indexed, b);
+    }
+    // Votes: pairs whose neighbourhoods share at least three coarse shapes are worth a close look.
+    std::vector<std::uint8_t> votes(a.minutiae.size() * b.minutiae.size(), 0);
+    struct Root
+    {
+        float likeness;
+        int a, b;
+    };
+    Root roots[rootCount];
+    int rootsFound = 0;
+    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+        for (const Neighbour& n : b.neighbours[j]) {
+            // The bin of each value and the nearer of its two neighbouring bins.
+            const int d = distanceBin(n.distance);
+            const int direction = n.direction * angleBins / 256, turn = n.turn * angleBins / 256;
+            const int directionSide = (n.direction * angleBins % 256) < 128 ? -1 : 1;
+            const int turnSide = (n.turn * angleBins % 256) < 128 ? -1 : 1;
+            for (int dd = std::max(0, d - 1); dd <= std::min(distanceBins - 1, d + 1); ++dd) {
+                for (const int di : {0, directionSide}) {
+                    for (const int ti : {0, turnSide}) {
+                        const auto bucket = std::size_t(bucketOf(dd, direction + di, turn + ti));
+                        for (int k = a.bucketStart[bucket]; k < a.bucketStart[bucket + 1]; ++k) {
+                            const std::size_t i = a.bucketMinutiae[std::size_t(k)];
+                            if (++votes[i * b.minutiae.size() + j] != 3) {
+                                continue;
+                            }
+                            const float alike = likeness(a.neighbours[i], b.neighbours[j]);
+                            if (alike <= 1.0f || (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
+                                continue;
+                            }
+                            int at = std::min(rootsFound, rootCount - 1);
+                            while (at > 0 && roots[at - 1].likeness < alike) {
+                                roots[at] = roots[at - 1];
+                                --at;
+                            }
+                            roots[at] = {alike, int(i), int(j)};
+                            rootsFound = std::min(rootsFound + 1, rootCount);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::vector<Candidate> candidates;
+    candidates.reserve(a.minutiae.size() * 2);
+    for (int r = 0; r < rootsFound; ++r) {
+        // Angles known modulo pi leave two turns, half a circle apart (512 steps make a circle).
+        const int turn = (a.angles[std::size_t(roots[r].a)] - b.angles[std::size_t(roots[r].b)]) & 255;
+        for (const int option : {turn, turn + 256}) {
+            const int paired = pairedAfterAlignment(a, b, roots[r].a, roots[r].b, option, candidates);
+            if (paired > best.paired) {
+                best = {paired, option, roots[r].a, roots[r].b};
+            }
+        }
+    }
+    return best;
+}
+
+int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
+{
+    if (a.minutiae.empty() || b.minutiae.empty()) {
+        return 0;
+    }
+    const double paired = align(a, b).paired;
+    return int(std::lround(1000.0 * paired * paired / (double(a.minutiae.size()) * double(b.minutiae.size()))));
+}
+
+std::vector<Minutia> MinutiaeMatcher::moved(const Prepared& a, const Prepared& b, const Alignment& alignment)
+{
+    const Minutia& ra = a.minutiae[std::size_t(alignment.rootA)];
+    const Minutia& rb = b.minutiae[std::size_t(alignment.rootB)];
+    const float turn = float(alignment.turn) / stepsPerRadian;
+    const float c = std::cos(turn), s = std::sin(turn);
+    std::vector<Minutia> result;
+    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+        Minutia m = b.minutiae[j];
+        const float dx = m.x - rb.x, dy = m.y - rb.y;
+        m.x = ra.x + c * dx - s * dy;
+        m.y = ra.y + s * dx + c * dy;
+        m.angle = float((b.angles[j] + alignment.turn) & 255) / stepsPerRadian;
+        result.push_back(m);
+    }
+    return result;
+}
+
+} // namespace ftrsim

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Minutia.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ftrsim {
+
+// Compares two sets of minutiae. Each minutia is described by its nearest neighbours (distances and
+// angles that do not change when the finger is shifted or turned); the most alike pairs serve as
+// roots from which the whole sets are aligned and paired within a tolerance for distortion.
+class MinutiaeMatcher
+{
+public:
+    static constexpr int neighbourCount = 4;
+
+    // Angles in 256 steps of pi.
+    struct Neighbour
+    {
+        float distance;
+        int direction; // of the line to the neighbour, against the minutia's angle
+        int turn;      // the neighbour's angle against the minutia's angle
+    };
+
+    // A set made ready for many comparisons: minutiae sorted by x, with their neighbourhoods, and
+    // for the set compared many times, an index of the neighbourhoods by their coarse shape.
+    struct Prepared
+    {
+        std::vector<Minutia> minutiae;
+        std::vector<int> angles; // of each minutia, in 256 steps of pi
+        std::vector<std::array<Neighbour, neighbourCount>> neighbours;
+        std::vector<std::uint16_t> bucketStart; // empty until indexed
+        std::vector<std::uint8_t> bucketMinutiae;
+    };
+
+    // How one set was laid onto another: a turn (512 steps make a circle) about a root pair.
+    struct Alignment
+    {
+        int paired = 0;
+        int turn = 0;
+        int rootA = -1;
+        int rootB = -1;
+    };
+
+    static Prepared prepare(const std::vector<Minutia>& minutiae);
+    // Builds the index that makes `score(indexed, other)` fast.
+    static void index(Prepared& prepared);
+    // 0 for nothing in common, larger for more paired minutiae relative to both sets.
+    static int score(const Prepared& a, const Prepared& b);
+    static Alignment align(const Prepared& a, const Prepared& b);
+    // The minutiae of `b` moved onto `a`'s frame by the alignment.
+    static std::vector<Minutia> moved(const Prepared& a, const Prepared& b, const Alignment& alignment);
+};
+
+} // namespace ftrsim

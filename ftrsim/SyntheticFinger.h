@@ -1,0 +1,40 @@
+#pragma once
+
+#include "GreyImage.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ftrsim {
+
+// A synthetic fingerprint: a master ridge pattern grown from an orientation field (given by core
+// and delta positions) with oriented Gabor filters, and impressions of it as a sensor would take
+// them: shifted, rotated, distorted, pressed harder or softer, and noisy.
+class SyntheticFinger
+{
+public:
+    explicit SyntheticFinger(std::uint32_t finger);
+
+    // One placement of the finger; the same numbers always give the same frame.
+    GreyImage impression(std::uint32_t impression) const;
+
+private:
+    float orientationAt(double x, double y) const;
+    void growRidges();
+    float sampleMaster(double x, double y) const;
+
+    struct Point
+    {
+        double x, y;
+    };
+
+    std::uint32_t m_finger;
+    double m_period = 9.0;
+    std::vector<Point> m_cores;
+    std::vector<Point> m_deltas;
+    double m_archAmplitude = 0.0;
+    double m_wave[3][4] = {};
+    std::vector<float> m_master; // +1 on a ridge, -1 in a valley
+};
+
+} // namespace ftrsim

@@ -1,0 +1,42 @@
+#include "output/CsvWriter.h"
+
+#include <QSaveFile>
+
+namespace {
+
+QString field(const QString& text)
+{
+    const bool needsQuotes =
+        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    if (!needsQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+QByteArray CsvWriter::encode(const QList<QStringList>& rows)
+{
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QStringList& row : rows) {
+        QStringList fields;
+        fields.reserve(row.size());
+        for (const QString& text : row)
+            fields.append(field(text));
+        bytes += fields.join(u',').toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool CsvWriter::write(const QString& fileName, const QList<QStringList>& rows, QString& error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encode(rows)) < 0 || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,209 @@
+#include "output/CsvWriter.h"
+#include "output/GridLayout.h"
+#include "output/TQorExcel.h"
+#include "output/TableExport.h"
+
+#include "TempFolder.h"
+
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+QByteArray unzipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    unzip.waitForFinished();
+    return unzip.readAllStandardOutput();
+}
+
+// Cell texts of the first sheet keyed by their reference ("B3"), read from the zip's XML parts.
+QMap<QString, QString> readSheet(const QString& archive)
+{
+    QStringList shared;
+    QXmlStreamReader strings(unzipEntry(archive, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd()) {
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"si")
+            shared.append(strings.readElementText(QXmlStreamReader::IncludeChildElements));
+    }
+    QMap<QString, QString> cells;
+    QXmlStreamReader sheet(unzipEntry(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString reference;
+    QString type;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == u"c") {
+            reference = sheet.attributes().value(QLatin1String("r")).toString();
+            type = sheet.attributes().value(QLatin1String("t")).toString();
+        } else if (sheet.name() == u"v") {
+            const QString value = sheet.readElementText();
+            cells[reference] = type == u"s" ? shared.value(value.toInt()) : value;
+        }
+    }
+    return cells;
+}
+
+TextTable sampleTable()
+{
+    TextTable table;
+    table.columnWidths = {3, 80, 5, 120};
+    table.fixedRows = 1;
+    table.rows = {{"ID", "名稱", "隱藏", "備註"},
+                  {"7", "陳大文", "x", "遲到, 5 分鐘"},
+                  {"8", "李小明", "y", "說 \"好\""}};
+    return table;
+}
+
+} // namespace
+
+class TableExportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void csvFieldQuoting_data();
+    void csvFieldQuoting();
+    void csvFileHoldsVisibleColumns();
+    void workbookCellsReadBack();
+    void workbookFailureLeavesOldFile();
+    void gridRowsRepeatHeaderOnEveryPage();
+    void headerMovesWithFirstRow();
+    void narrowFirstColumnNotPrinted_data();
+    void narrowFirstColumnNotPrinted();
+};
+
+void TableExportTest::csvFieldQuoting_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("plain") << "陳大文" << QByteArray("陳大文");
+    QTest::newRow("comma") << "a,b" << QByteArray("\"a,b\"");
+    QTest::newRow("quote") << "say \"hi\"" << QByteArray("\"say \"\"hi\"\"\"");
+    QTest::newRow("line break") << "a\nb" << QByteArray("\"a\nb\"");
+    QTest::newRow("carriage return") << "a\rb" << QByteArray("\"a\rb\"");
+    QTest::newRow("empty") << "" << QByteArray("");
+}
+
+void TableExportTest::csvFieldQuoting()
+{
+    QFETCH(QString, cell);
+    QFETCH(QByteArray, written);
+    QCOMPARE(CsvWriter::encode({{"x", cell, "y"}}), "\xEF\xBB\xBF"
+                                                    "x," +
+                                                        written + ",y\r\n");
+}
+
+void TableExportTest::csvFileHoldsVisibleColumns()
+{
+    TempFolder folder;
+    const QString path = folder.file("report.csv");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older and longer content that must not survive\n");
+    old.close();
+
+    QString error;
+    QVERIFY(TableExport::write(sampleTable(), path, error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                        "名稱,備註\r\n"
+                                        "陳大文,\"遲到, 5 分鐘\"\r\n"
+                                        "李小明,\"說 \"\"好\"\"\"\r\n"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.csv"});
+}
+
+void TableExportTest::workbookCellsReadBack()
+{
+    TempFolder folder;
+    const QString path = folder.file("report.xlsx");
+    QString error;
+    QVERIFY2(TableExport::write(sampleTable(), path, error), qPrintable(error));
+
+    const QMap<QString, QString> cells = readSheet(path);
+    const QMap<QString, QString> expected{{"A1", "名稱"},         {"B1", "備註"},   {"A2", "陳大文"},
+                                          {"B2", "遲到, 5 分鐘"}, {"A3", "李小明"}, {"B3", "說 \"好\""}};
+    QCOMPARE(cells, expected);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+}
+
+void TableExportTest::workbookFailureLeavesOldFile()
+{
+    TempFolder folder;
+    TQorExcel closed(folder.file("a.xlsx"));
+    closed.quit();
+    QVERIFY(!closed.saveAs(folder.file("a.xlsx")));
+    QVERIFY(!closed.errorText().isEmpty());
+    QVERIFY(!QFile::exists(folder.file("a.xlsx")));
+
+    TQorExcel excel(folder.file("missing/b.xlsx"));
+    excel.setCell(3, 1, "c");
+    QVERIFY(!excel.saveAs(folder.file("missing/b.xlsx")));
+    QVERIFY(!excel.errorText().isEmpty());
+}
+
+void TableExportTest::gridRowsRepeatHeaderOnEveryPage()
+{
+    GridLayout::Frame frame;
+    frame.firstTop = 120;
+    frame.continuationTop = 56.7;
+    frame.bottom = 1060;
+    frame.rowHeight = 22;
+    const auto placements = GridLayout::placeRows(121, 1, frame);
+
+    int nextDataRow = 1;
+    int lastPage = -1;
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        const GridRowPlacement& placed = placements[i];
+        QVERIFY(placed.top + frame.rowHeight <= frame.bottom);
+        if (placed.page != lastPage) {
+            QCOMPARE(placed.row, 0);
+            QCOMPARE(placed.top, placed.page == 0 ? frame.firstTop : frame.continuationTop);
+            QCOMPARE(placed.page, lastPage + 1);
+            lastPage = placed.page;
+        } else {
+            QCOMPARE(placed.row, nextDataRow++);
+            QCOMPARE(placed.top, placements[i - 1].top + frame.rowHeight);
+        }
+    }
+    QCOMPARE(nextDataRow, 121);
+    QVERIFY(lastPage >= 2);
+}
+
+void TableExportTest::headerMovesWithFirstRow()
+{
+    GridLayout::Frame frame;
+    frame.firstTop = 1030;
+    frame.continuationTop = 56.7;
+    frame.bottom = 1060;
+    frame.rowHeight = 22;
+    const auto placements = GridLayout::placeRows(3, 1, frame);
+    QCOMPARE(placements.size(), std::size_t(3));
+    for (const GridRowPlacement& placed : placements)
+        QCOMPARE(placed.page, 1);
+    QCOMPARE(placements.front().top, frame.continuationTop);
+}
+
+void TableExportTest::narrowFirstColumnNotPrinted_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QList<int>>("printed");
+    QTest::newRow("3 left out") << QList<int>{3, 80, 40} << QList<int>{0, 80, 40};
+    QTest::newRow("5 printed") << QList<int>{5, 80, 40} << QList<int>{5, 80, 40};
+    QTest::newRow("only column 0") << QList<int>{2, 3} << QList<int>{0, 3};
+}
+
+void TableExportTest::narrowFirstColumnNotPrinted()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(QList<int>, printed);
+    QCOMPARE(GridLayout::printedWidths(widths), printed);
+}
+
+QTEST_GUILESS_MAIN(TableExportTest)
+#include "tst_tableexport.moc"
