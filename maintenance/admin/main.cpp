@@ -1,5 +1,6 @@
 #include "AdminOutput.h"
 #include "BackupCommand.h"
+#include "DemoCommand.h"
 #include "RestoreCommand.h"
 #include "VerifyCommand.h"
 
@@ -17,8 +18,11 @@ int main(int argc, char* argv[])
         return RestoreCommand::run(arguments);
     if (verb == QLatin1String("verify"))
         return VerifyCommand::run(arguments);
+    if (verb == QLatin1String("demo"))
+        return DemoCommand::run(arguments);
     AdminOutput::complain(QStringLiteral("usage: tavrin-admin backup ARCHIVE [--max-size BYTES]\n"
                                          "       tavrin-admin restore ARCHIVE\n"
-                                         "       tavrin-admin verify ARCHIVE"));
+                                         "       tavrin-admin verify ARCHIVE\n"
+                                         "       tavrin-admin demo"));
     return 2;
 }

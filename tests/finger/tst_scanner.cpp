@@ -1,0 +1,229 @@
+#include <QtTest>
+
+#include "SyntheticFinger.h"
+#include "finger/Biopers.h"
+#include "finger/Errors.h"
+#include "finger/ScannerDisplay.h"
+#include "finger/ScannerLibrary.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <thread>
+
+namespace {
+
+// Records what the scanner operations show.
+class RecordingDisplay : public ScannerDisplay
+{
+public:
+    explicit RecordingDisplay(bool continueOnFake = true) : m_continueOnFake(continueOnFake) { MessageLabel = this; }
+    ~RecordingDisplay() override { MessageLabel = nullptr; }
+
+    void showText(const QString& text) override { texts << text; }
+    void warningBeep() override { ++beeps; }
+    void showInformation(const QString& text, const QString&) override { texts << text; }
+    void startProgress(int total) override { progressStarts << total; }
+    void showProgress(int, const QString& text) override { progress << text; }
+    void showFrame(const std::uint8_t*, int width, int height) override
+    {
+        ++frames;
+        QCOMPARE(width * height, 320 * 480);
+    }
+    bool askFakeFinger() override
+    {
+        ++fakeQuestions;
+        return m_continueOnFake;
+    }
+    void repaintLabels() override {}
+
+    QStringList texts;
+    QList<int> progressStarts;
+    QStringList progress;
+    int beeps = 0;
+    int frames = 0;
+    int fakeQuestions = 0;
+
+private:
+    bool m_continueOnFake;
+};
+
+} // namespace
+
+class TestScanner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void errorTexts_data();
+    void errorTexts();
+    void enrollmentReportsEachSample();
+    void repeatedFirstSampleKeepsProgress();
+    void cancelWhileWaitingLeavesNoBuffer();
+    void fakeFingerAnsweredNoFails();
+    void unpluggedScannerIsNotConnected();
+
+private:
+    void tool(const QStringList& arguments);
+    QString impression(int finger, int number);
+    void placeImpressions(int finger, const QList<int>& numbers);
+
+    QTemporaryDir m_images;
+    QTemporaryDir m_device;
+};
+
+void TestScanner::initTestCase()
+{
+    QVERIFY2(ScannerLibrary::instance().isLoaded(), qPrintable(ScannerLibrary::instance().errorText()));
+    qputenv("FTRSIM_DEVICE", m_device.path().toLocal8Bit());
+}
+
+void TestScanner::init()
+{
+    tool({QStringLiteral("unplug")});
+    bCancelOperation = true;
+    QVERIFY(SetSDKDefaultSettings());
+    QVERIFY(!bCancelOperation);
+    QCOMPARE(ScannerLibrary::instance().setParam(FTR_PARAM_MAX_MODELS, 3), FTRAPI_RESULT(FTR_RETCODE_OK));
+}
+
+void TestScanner::tool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("FTRSIM_TOOL"), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+}
+
+QString TestScanner::impression(int finger, int number)
+{
+    const QString path = m_images.filePath(QStringLiteral("f%1-%2.pgm").arg(finger).arg(number));
+    if (!QFile::exists(path)) {
+        std::string error;
+        ftrsim::SyntheticFinger(std::uint32_t(finger)).impression(std::uint32_t(number)).savePgm(path.toStdString(), &error);
+    }
+    return path;
+}
+
+void TestScanner::placeImpressions(int finger, const QList<int>& numbers)
+{
+    for (int number : numbers) {
+        tool({QStringLiteral("place"), impression(finger, number)});
+    }
+}
+
+void TestScanner::errorTexts_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    const char* const library[] = {"No errors",
+                                   "Unknown error code",
+                                   "No memory",
+                                   "Invalid argument function call",
+                                   "Repetition use some object (service)",
+                                   "Sample is not correspond purpose",
+                                   "Internal SDK error",
+                                   "Unable to capture",
+                                   "Operation canceled by User",
+                                   "Number of retries is overflow",
+                                   "",
+                                   "Source sampling is inconsistent"};
+    for (int code = 0; code <= 11; ++code) {
+        QTest::addRow("%d", code) << code << QString::fromLatin1(library[code]);
+    }
+    const char* const device[] = {"Frame source not set",         "Device not connected",     "Device failure",
+                                  "Empty frame was returned",     "Fake finger was detected", "Incompatible hardware detected",
+                                  "Upgrade the device firmware"};
+    for (int code = 201; code <= 207; ++code) {
+        QTest::addRow("%d", code) << code << QString::fromLatin1(device[code - 201]);
+    }
+    for (int code : {12, 100, 200, 208, 100000}) {
+        QTest::addRow("%d", code) << code << QStringLiteral("Unknown error code");
+    }
+}
+
+void TestScanner::errorTexts()
+{
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(weGetErrorText(std::uint32_t(code)), text);
+}
+
+void TestScanner::enrollmentReportsEachSample()
+{
+    tool({QStringLiteral("plug")});
+    placeImpressions(1, {1, 2, 3});
+    RecordingDisplay display;
+    FTR_DATA enrolled{0, nullptr};
+    Enroll(enrolled);
+    QVERIFY2(enrolled.dwSize > 0, qPrintable(display.texts.join(QLatin1Char('|'))));
+    QVERIFY(enrolled.dwSize <= 4096);
+    QCOMPARE(display.progressStarts, QList<int>{3});
+    QCOMPARE(display.progress, (QStringList{"1 of 3", "2 of 3", "3 of 3"}));
+    QCOMPARE(display.texts.count(QStringLiteral("把你手指放在指模機上")), 3);
+    QCOMPARE(display.texts.count(QStringLiteral("把你手指離開指模機")), 3);
+    QVERIFY(display.frames >= 3);
+    QCOMPARE(display.beeps, 0);
+    releaseData(enrolled);
+}
+
+void TestScanner::repeatedFirstSampleKeepsProgress()
+{
+    tool({QStringLiteral("plug")});
+    const QString blank = m_images.filePath(QStringLiteral("blank.pgm"));
+    std::string error;
+    QVERIFY(ftrsim::GreyImage(320, 480, 250).savePgm(blank.toStdString(), &error));
+    tool({QStringLiteral("place"), blank});
+    placeImpressions(2, {1, 2, 3});
+    RecordingDisplay display;
+    FTR_DATA enrolled{0, nullptr};
+    Enroll(enrolled);
+    QVERIFY(enrolled.dwSize > 0);
+    QCOMPARE(display.progressStarts, QList<int>{3}); // the sample asked again did not start over
+    QCOMPARE(display.progress.last(), QStringLiteral("3 of 3"));
+    QCOMPARE(display.texts.count(QStringLiteral("把你手指放在指模機上")), 4);
+    releaseData(enrolled);
+}
+
+void TestScanner::cancelWhileWaitingLeavesNoBuffer()
+{
+    tool({QStringLiteral("plug")});
+    RecordingDisplay display;
+    FTR_DATA sample{0, nullptr};
+    std::thread waiting([&sample] { Identify(sample); });
+    QTRY_VERIFY(display.frames > 0); // empty frames while nobody touches the sensor
+    bCancelOperation = true;
+    waiting.join();
+    QCOMPARE(sample.dwSize, 0u);
+    QCOMPARE(sample.pData, nullptr);
+    QCOMPARE(display.texts.last(), QStringLiteral("Operation canceled by User"));
+}
+
+void TestScanner::fakeFingerAnsweredNoFails()
+{
+    tool({QStringLiteral("plug")});
+    tool({QStringLiteral("fake")});
+    placeImpressions(3, {1});
+    RecordingDisplay display(false);
+    FTR_DATA sample{0, nullptr};
+    Identify(sample);
+    QCOMPARE(display.fakeQuestions, 1);
+    QCOMPARE(sample.dwSize, 0u);
+    QCOMPARE(sample.pData, nullptr);
+    QCOMPARE(display.beeps, 1);
+}
+
+void TestScanner::unpluggedScannerIsNotConnected()
+{
+    RecordingDisplay display;
+    FTR_DATA sample{0, nullptr};
+    Identify(sample);
+    QCOMPARE(sample.dwSize, 0u);
+    QCOMPARE(display.texts, QStringList{QStringLiteral("Device not connected")});
+    QCOMPARE(display.beeps, 1);
+}
+
+QTEST_GUILESS_MAIN(TestScanner)
+#include "tst_scanner.moc"
