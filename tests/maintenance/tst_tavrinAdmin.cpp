@@ -1,11 +1,17 @@
+#include <QTest>
+
+#include "FingerTemplate.h"
+#include "MatchThreshold.h"
+#include "MinutiaeExtractor.h"
 #include "TempFolder.h"
+#include "store/BranchTable.h"
+#include "store/EmployeeTable.h"
 #include "store/Statement.h"
 #include "store/quorvDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTest>
 
 namespace {
 
@@ -78,9 +84,40 @@ private slots:
     void backupWhileAStationWrites();
     void restoreRefusedWhileAStationRuns();
     void verifyListsAndReportsDamage();
+    void demoFirmIsEnrolledFromItsFingers();
     void wrongArguments_data();
     void wrongArguments();
 };
+
+void TestTavrinAdmin::demoFirmIsEnrolledFromItsFingers()
+{
+    TempFolder folder;
+    const Run run = admin({QStringLiteral("demo")}, folder.path());
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QCOMPARE(admin({QStringLiteral("demo")}, folder.path()).status, 1); // never mixed into a firm
+
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    QCOMPARE(BranchTable::count(db), 2);
+    const std::vector<Employee> employees = EmployeeTable::all(db);
+    db.commit();
+    QCOMPARE(employees.size(), std::size_t(6));
+    const int threshold = ftrsim::MatchThreshold::forMeasure(207);
+    for (const Employee& placed : employees) {
+        ftrsim::GreyImage image;
+        std::string error;
+        const QString path = folder.file(QStringLiteral("demo-fingers/employee-%1-1.pgm").arg(placed.id));
+        QVERIFY2(ftrsim::GreyImage::loadPgm(path.toStdString(), &image, &error), error.c_str());
+        ftrsim::MinutiaeMatcher::Prepared sample =
+            ftrsim::MinutiaeMatcher::prepare(ftrsim::MinutiaeExtractor::extract(image));
+        ftrsim::MinutiaeMatcher::index(sample);
+        for (const Employee& enrolled : employees) {
+            ftrsim::MinutiaeMatcher::Prepared stored;
+            QVERIFY(ftrsim::FingerTemplate::fromBytes(enrolled.finger.data(), enrolled.finger.size(), &stored));
+            QCOMPARE(ftrsim::MinutiaeMatcher::score(sample, stored) >= threshold, enrolled.id == placed.id);
+        }
+    }
+}
 
 void TestTavrinAdmin::backupWhileAStationWrites()
 {
