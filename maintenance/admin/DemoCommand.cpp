@@ -49,6 +49,7 @@ std::int64_t addOfficePosition(quorvDatabase& db)
     clerk.name = "文員";
     clerk.description = "辦公室";
     clerk.permission = POsition::Punch | POsition::Settings;
+    clerk.canEarlyLeave = true;
     clerk.lateEnter = 15;
     clerk.lateEnterPunish = 20;
     clerk.lateLeave = 30;

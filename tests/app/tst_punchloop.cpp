@@ -1,0 +1,182 @@
+#include <QtTest>
+
+#include "FingerTemplate.h"
+#include "MinutiaeExtractor.h"
+#include "RecordingSounds.h"
+#include "SyntheticFinger.h"
+#include "TempFolder.h"
+#include "TestFirm.h"
+#include "app/TMainForm.h"
+#include "app/TYesNoForm.h"
+#include "store/EmployeeTable.h"
+#include "store/quorvDatabase.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProcess>
+
+namespace {
+
+const QString idlePrompt = QStringLiteral("按 [開始打卡] 鈕開始打卡");
+const QString waitingPrompt = QStringLiteral("把你手指放在指模機上.");
+
+// The template the scanner library would enroll from three placements of a synthetic finger.
+std::vector<std::uint8_t> enrolledFinger(int finger)
+{
+    const ftrsim::SyntheticFinger synthetic{std::uint32_t(finger)};
+    std::vector<std::vector<ftrsim::Minutia>> samples;
+    for (std::uint32_t n = 1; n <= 3; ++n) {
+        samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(n)));
+    }
+    return ftrsim::FingerTemplate::toBytes(ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
+}
+
+// A station on a fresh database with a virtual scanner of its own.
+class Station
+{
+public:
+    Station() : firm(db), form(db, sounds)
+    {
+        qputenv("FTRSIM_DEVICE", device.path().toLocal8Bit());
+        TYesNoForm::setHook([](const QString&, bool) { return true; });
+        form.punchPauseMilliseconds = 100;
+        form.show();
+        branch = firm.addBranch("總行");
+        position = firm.addPosition("職員", POsition::Punch, true);
+    }
+    ~Station()
+    {
+        form.endActionExecute();
+        TYesNoForm::setHook({});
+    }
+
+    std::int64_t enroll(std::int32_t id, const std::string& name, int finger)
+    {
+        const std::int64_t oid = firm.addEmployee(id, name, branch, position);
+        db.lock();
+        Employee employee = *EmployeeTable::find(db, oid);
+        employee.finger = enrolledFinger(finger);
+        EmployeeTable::update(db, employee);
+        db.commit();
+        return oid;
+    }
+
+    void tool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(qEnvironmentVariable("FTRSIM_TOOL"), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    }
+
+    void place(int finger, int impression)
+    {
+        const QString path = images.filePath(QStringLiteral("%1-%2.pgm").arg(finger).arg(impression));
+        std::string error;
+        QVERIFY(ftrsim::SyntheticFinger(std::uint32_t(finger)).impression(std::uint32_t(impression)).savePgm(path.toStdString(), &error));
+        tool({QStringLiteral("place"), path});
+    }
+
+    TempFolder folder;
+    QTemporaryDir device;
+    QTemporaryDir images;
+    quorvDatabase db;
+    TestFirm firm;
+    RecordingSounds sounds;
+    TMainForm form;
+    std::int64_t branch = 0;
+    std::int64_t position = 0;
+};
+
+} // namespace
+
+class TestPunchLoop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fingerClocksInThenOut();
+    void unknownFingerIsNotFound();
+    void firstEnrolledOfTwoAlikeIsPunched();
+    void endWhileWaitingPunchesNobody();
+    void withoutScannerTheStationStaysIdle();
+};
+
+void TestPunchLoop::fingerClocksInThenOut()
+{
+    Station station;
+    const std::int64_t a = station.enroll(7, "阿明", 21);
+    station.enroll(8, "阿強", 22);
+    station.tool({QStringLiteral("plug")});
+    station.form.startAction->trigger();
+    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    QVERIFY(!station.form.settingAction->isEnabled());
+
+    station.place(21, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿明上班了."), 15000);
+    QCOMPARE(station.form.totalWork->text(), QStringLiteral("1"));
+    QCOMPARE(station.form.grid->rowCount(), 1);
+
+    station.place(21, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿明下班了."), 15000);
+    QCOMPARE(station.form.totalWork->text(), QStringLiteral("0"));
+    const std::vector<Work> records = station.firm.workOf(a);
+    QCOMPARE(records.size(), std::size_t(1));
+    QVERIFY(!records[0].isOpen());
+    QCOMPARE(station.sounds.played, (QStringList{"beep", "exclamation"}));
+}
+
+void TestPunchLoop::unknownFingerIsNotFound()
+{
+    Station station;
+    station.enroll(7, "阿明", 21);
+    station.tool({QStringLiteral("plug")});
+    station.form.startAction->trigger();
+    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    station.place(99, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("找不到員工指模"), 15000);
+    QVERIFY(station.sounds.played.isEmpty());
+}
+
+void TestPunchLoop::firstEnrolledOfTwoAlikeIsPunched()
+{
+    Station station;
+    const std::int64_t first = station.enroll(30, "先到", 23);
+    const std::int64_t second = station.enroll(31, "後到", 23);
+    station.tool({QStringLiteral("plug")});
+    station.form.startAction->trigger();
+    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    station.place(23, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工先到上班了."), 15000);
+    QCOMPARE(station.firm.workOf(first).size(), std::size_t(1));
+    QVERIFY(station.firm.workOf(second).empty());
+}
+
+void TestPunchLoop::endWhileWaitingPunchesNobody()
+{
+    Station station;
+    const std::int64_t a = station.enroll(7, "阿明", 21);
+    station.tool({QStringLiteral("plug")});
+    station.form.startAction->trigger();
+    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    station.form.endAction->trigger();
+    QTRY_COMPARE(station.form.prompt->text(), idlePrompt);
+    QCOMPARE(station.form.message->text(), QString());
+    QVERIFY(station.form.startAction->isEnabled());
+    station.place(21, 4); // too late: nobody is waiting for it
+    QTest::qWait(300);
+    QVERIFY(station.firm.workOf(a).empty());
+}
+
+void TestPunchLoop::withoutScannerTheStationStaysIdle()
+{
+    Station station;
+    station.form.startAction->trigger();
+    QTRY_COMPARE(station.form.prompt->text(), QStringLiteral("未能連接指模機"));
+    QTRY_VERIFY(station.form.startAction->isEnabled());
+    QVERIFY(station.form.settingAction->isEnabled());
+    QVERIFY(!station.form.endAction->isEnabled());
+}
+
+QTEST_MAIN(TestPunchLoop)
+#include "tst_punchloop.moc"
