@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -62,18 +63,33 @@ std::string VirtualScanner::defaultFolder()
     return base + "/ftrsim-" + std::to_string(getuid());
 }
 
+// Whoever can write the folder can put fingers on the scanner: it must be ours alone.
+bool VirtualScanner::folderIsPrivate() const
+{
+    struct stat info;
+    return ::stat(m_folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool VirtualScanner::plugged() const
 {
     std::error_code code;
-    return fs::exists(fs::path(m_folder) / pluggedMarker, code);
+    return folderIsPrivate() && fs::exists(fs::path(m_folder) / pluggedMarker, code);
 }
 
 bool VirtualScanner::plug(std::string* error) const
 {
     std::error_code code;
-    fs::create_directories(fs::path(m_folder) / queueFolder, code);
+    const bool created = fs::create_directories(fs::path(m_folder) / queueFolder, code);
+    if (created) {
+        fs::permissions(m_folder, fs::perms::owner_all, code);
+    }
     if (code) {
         *error = "cannot create " + m_folder + ": " + code.message();
+        return false;
+    }
+    if (!folderIsPrivate()) {
+        *error = m_folder + " must be a folder that only you can write to";
         return false;
     }
     return touch(fs::path(m_folder) / pluggedMarker, error);

@@ -9,9 +9,9 @@
 namespace ftrsim {
 
 // The simulated scanner: a spool folder shared by the library and the `ftrsim` tool. The device is
-// plugged while the folder holds the "plugged" marker. Each placed finger is a PGM file renamed
-// into "queue/" once complete and consumed oldest first; the "fake" marker tags the next placement
-// as a fake finger.
+// plugged while the folder, the user's own and writable by no one else, holds the "plugged" marker. Each
+// placed finger is a PGM file renamed into "queue/" once complete and consumed oldest first; the "fake"
+// marker tags the next placement as a fake finger.
 class VirtualScanner
 {
 public:
@@ -44,6 +44,7 @@ public:
     std::optional<Placement> take() const;
 
 private:
+    bool folderIsPrivate() const;
     std::optional<std::string> oldest() const;
     static Placement read(const std::string& path);
 

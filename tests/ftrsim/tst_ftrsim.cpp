@@ -401,25 +401,32 @@ void TestFtrsim::fakeFinger()
 
 void TestFtrsim::scannerNotReady_data()
 {
-    QTest::addColumn<bool>("frameSourceSet");
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<std::uint32_t>("result");
     for (const char* operation : {"sample", "enroll", "verify", "capture"}) {
-        QTest::addRow("unplugged, %s", operation)
-            << true << QString::fromLatin1(operation) << std::uint32_t(FTR_RETCODE_DEVICE_NOT_CONNECTED);
-        QTest::addRow("no frame source, %s", operation)
-            << false << QString::fromLatin1(operation) << std::uint32_t(FTR_RETCODE_FRAME_SOURCE_NOT_SET);
+        QTest::addRow("unplugged, %s", operation) << "unplugged" << QString::fromLatin1(operation)
+                                                  << std::uint32_t(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+        QTest::addRow("folder others can write, %s", operation)
+            << "shared" << QString::fromLatin1(operation) << std::uint32_t(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+        QTest::addRow("no frame source, %s", operation) << "no source" << QString::fromLatin1(operation)
+                                                        << std::uint32_t(FTR_RETCODE_FRAME_SOURCE_NOT_SET);
     }
 }
 
 void TestFtrsim::scannerNotReady()
 {
-    QFETCH(bool, frameSourceSet);
+    QFETCH(QString, fault);
     QFETCH(QString, operation);
     QFETCH(std::uint32_t, result);
     std::string error;
-    if (frameSourceSet) {
+    if (fault == "unplugged") {
         QVERIFY(m_scanner->unplug(&error));
+    } else if (fault == "shared") {
+        QVERIFY(QFile::setPermissions(m_device->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::WriteOther | QFile::ExeOther));
+        QVERIFY(!m_scanner->plug(&error));
     } else {
         QCOMPARE(ftrsim_set_param(FTR_PARAM_CB_FRAME_SOURCE, FSD_UNDEFINED), FTRAPI_RESULT(FTR_RETCODE_OK));
     }
