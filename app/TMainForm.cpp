@@ -1,6 +1,7 @@
 #include "TMainForm.h"
 
 #include "PresenceBoard.h"
+#include "PunchLoop.h"
 #include "TYesNoForm.h"
 #include "finger/CancelOperation.h"
 #include "store/ColumnWidthTable.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,7 +58,7 @@ QToolButton* actionButton(QAction* action, QWidget* parent)
 
 } // namespace
 
-TMainForm::TMainForm(quorvDatabase& db, QWidget* parent)
+TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
     : QMainWindow(parent), dateClock(namedLabel("dateClock", {}, this)), timeClock(namedLabel("timeClock", {}, this)),
       grid(new QTableWidget(0, int(std::size(gridColumns)), this)),
       prompt(namedLabel("prompt", QString::fromUtf8(idlePrompt), this)), message(namedLabel("message", {}, this)),
@@ -70,7 +72,9 @@ TMainForm::TMainForm(quorvDatabase& db, QWidget* parent)
       endAction(makeAction("endAction", QStringLiteral("結束打卡 F3"), QStringLiteral("下班"), Qt::Key_F3)),
       settingAction(makeAction("settingAction", QStringLiteral("進入設定 F9"), QStringLiteral("設定"), Qt::Key_F9)),
       exitAction(makeAction("exitAction", {}, QStringLiteral("離開此系統"), Qt::Key_F12)),
-      ActionList1{startAction, endAction, settingAction, exitAction}, m_db(db), m_clockTimer(new QTimer(this))
+      ActionList1{startAction, endAction, settingAction, exitAction},
+      punchPauseMilliseconds(PunchLoop::defaultPauseMilliseconds), m_db(db), m_sounds(sounds),
+      m_clockTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("指模打卡系統"));
@@ -128,7 +132,10 @@ TMainForm::TMainForm(quorvDatabase& db, QWidget* parent)
     updateClocks();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    stopPunchLoop();
+}
 
 QAction* TMainForm::makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key)
 {
@@ -246,8 +253,28 @@ void TMainForm::refreshBoard()
     applyBoard(PresenceBoard::compute(m_db));
 }
 
+void TMainForm::assertWindowThread() const
+{
+    if (QThread::currentThread() != thread()) {
+        qFatal("a widget of the station was touched from another thread");
+    }
+}
+
+void TMainForm::setPrompt(const QString& text)
+{
+    assertWindowThread();
+    prompt->setText(text);
+}
+
+void TMainForm::setMessage(const QString& text)
+{
+    assertWindowThread();
+    message->setText(text);
+}
+
 void TMainForm::applyBoard(const BoardSnapshot& board)
 {
+    assertWindowThread();
     grid->setRowCount(int(board.rows.size()));
     for (int row = 0; row < board.rows.size(); ++row) {
         const QStringList& cells = board.rows[row];
@@ -269,11 +296,45 @@ void TMainForm::startActionExecute()
     startAction->setEnabled(false);
     settingAction->setEnabled(false);
     endAction->setEnabled(true);
+    startPunchLoop();
+}
+
+// One loop at a time: a loop still finishing its pause is waited for first.
+void TMainForm::startPunchLoop()
+{
+    stopPunchLoop();
+    bCancelOperation = true;
+    m_punchThread = new QThread(this);
+    m_punchLoop = new PunchLoop(m_db, m_sounds, punchPauseMilliseconds);
+    m_punchLoop->moveToThread(m_punchThread);
+    connect(m_punchThread, &QThread::started, m_punchLoop, &PunchLoop::run);
+    connect(m_punchLoop, &PunchLoop::finished, m_punchThread, &QThread::quit, Qt::DirectConnection);
+    connect(m_punchLoop, &PunchLoop::promptChanged, this, &TMainForm::setPrompt);
+    connect(m_punchLoop, &PunchLoop::messageChanged, this, &TMainForm::setMessage);
+    connect(m_punchLoop, &PunchLoop::boardChanged, this, &TMainForm::applyBoard);
+    connect(m_punchLoop, &PunchLoop::endRequested, this, &TMainForm::endActionExecute);
+    m_punchThread->start();
+}
+
+void TMainForm::stopPunchLoop()
+{
+    if (!m_punchThread) {
+        return;
+    }
+    m_punchLoop->requestStop();
+    m_punchThread->wait();
+    delete m_punchLoop;
+    delete m_punchThread;
+    m_punchLoop = nullptr;
+    m_punchThread = nullptr;
 }
 
 void TMainForm::endActionExecute()
 {
     bCancelOperation = true;
+    if (m_punchLoop) {
+        m_punchLoop->requestStop();
+    }
     startAction->setEnabled(true);
     settingAction->setEnabled(true);
     endAction->setEnabled(false);
@@ -316,6 +377,7 @@ bool TMainForm::FormClose()
         }
     }
     saveColumnWidths();
+    stopPunchLoop();
     m_clockTimer->stop();
     return true;
 }

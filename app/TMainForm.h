@@ -5,10 +5,13 @@
 #include <QList>
 #include <QMainWindow>
 
+class PunchLoop;
 class QAction;
 class QLabel;
 class QTableWidget;
+class QThread;
 class QTimer;
+class Sounds;
 class quorvDatabase;
 
 // The clock station: presence board, start and end of punching, the way into the settings.
@@ -17,7 +20,7 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TMainForm(quorvDatabase& db, QWidget* parent = nullptr);
+    TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent = nullptr);
     ~TMainForm() override;
 
     QLabel* dateClock;
@@ -39,6 +42,8 @@ public:
     QList<QAction*> ActionList1;
 
     bool forcedClose = false;
+    // Shortens the pause between punches (tests).
+    int punchPauseMilliseconds;
 
 public slots:
     void startActionExecute();
@@ -48,6 +53,8 @@ public slots:
     // Rebuilds the board inside the caller's unit of work.
     void refreshBoard();
     void applyBoard(const BoardSnapshot& board);
+    void setPrompt(const QString& text);
+    void setMessage(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +64,9 @@ private:
     void FormShow();
     bool FormClose();
     void forceClose(const QString& text);
+    void startPunchLoop();
+    void stopPunchLoop();
+    void assertWindowThread() const;
     void restoreColumnWidths();
     void saveColumnWidths();
     void updateClocks();
@@ -65,6 +75,9 @@ private:
     QAction* makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key);
 
     quorvDatabase& m_db;
+    Sounds& m_sounds;
+    QThread* m_punchThread = nullptr;
+    PunchLoop* m_punchLoop = nullptr;
     QTimer* m_clockTimer;
     bool m_shown = false;
 };

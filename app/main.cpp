@@ -1,3 +1,4 @@
+#include "app/DesktopSounds.h"
 #include "app/TMainForm.h"
 #include "app/TYesNoForm.h"
 #include "store/quorvDatabase.h"
@@ -21,7 +22,8 @@ int main(int argc, char* argv[])
         }
     });
 
-    TMainForm station(db);
+    DesktopSounds sounds;
+    TMainForm station(db, sounds);
     station.showMaximized();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 //   bench_board            builds the database in a temporary folder and prints the figures
 //   bench_board --station  (internal) starts a station in the current folder and exits once its board is shown
 #include "app/PresenceBoard.h"
+#include "app/DesktopSounds.h"
 #include "app/TMainForm.h"
 #include "app/TYesNoForm.h"
 #include "store/BranchTable.h"
@@ -92,7 +93,8 @@ int runStation(int argc, char* argv[])
         return true;
     });
     quorvDatabase db;
-    TMainForm station(db);
+    DesktopSounds sounds;
+    TMainForm station(db, sounds);
     station.show(); // the first showing opens the database and fills the board
     std::printf("%s\n", station.totalWork->text().toUtf8().constData());
     return 0;

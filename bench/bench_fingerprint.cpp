@@ -98,6 +98,24 @@ int main(int argc, char* argv[])
     std::printf("at measure 207 (score %d): false match rate %.4f%%, false non-match rate %.2f%%\n", threshold,
                 100 * shareAtOrAbove(impostor, threshold), 100 * (1.0 - shareAtOrAbove(genuine, threshold)));
 
+    // Every impression against every impression of every other finger: the tail of the impostor
+    // scores that the strictness measure is calibrated on.
+    std::vector<int> tail;
+    for (int f = 0; f < fingers; ++f) {
+        for (int g = f + 1; g < fingers; ++g) {
+            for (const auto& x : sets[std::size_t(f)]) {
+                for (const auto& y : sets[std::size_t(g)]) {
+                    tail.push_back(MinutiaeMatcher::score(x, y));
+                }
+            }
+        }
+    }
+    std::sort(tail.begin(), tail.end());
+    std::printf("calibration on %zu impostor comparisons: score at 1%% %d, 0.1%% %d, 0.01%% %d, max %d; "
+                "false match rate at %d: %.5f%%\n",
+                tail.size(), tail[tail.size() * 99 / 100], tail[tail.size() * 999 / 1000],
+                tail[tail.size() * 9999 / 10000], tail.back(), threshold, 100 * shareAtOrAbove(tail, threshold));
+
     // Identification: one sample against 1,000 stored templates, each read from its bytes as the
     // library does for every comparison.
     std::vector<std::vector<std::uint8_t>> stored;

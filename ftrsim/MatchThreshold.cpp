@@ -9,9 +9,9 @@ namespace {
 
 // Impostor scores fall off roughly exponentially above `tailStart`: the share at or above
 // tailStart + k * tailScale is about tailShare * exp(-k).
-constexpr double tailStart = 20.0;
-constexpr double tailShare = 0.05;
-constexpr double tailScale = 8.0;
+constexpr double tailStart = 118.0;
+constexpr double tailShare = 0.01;
+constexpr double tailScale = 35.0;
 
 } // namespace
 

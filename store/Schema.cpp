@@ -177,3 +177,42 @@ int Schema::missingTables(sqlite3* db, QString* error)
     sqlite3_finalize(statement);
     return missing;
 }
+
+bool Schema::isSoundFile(const QString& path, QString* error)
+{
+    error->clear();
+    if (!headerIsOurs(path, error)) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    bool sound = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                 SQLITE_OK;
+    sqlite3_stmt* check = nullptr;
+    if (sound && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
+        QString problems;
+        while (sqlite3_step(check) == SQLITE_ROW) {
+            const QString line =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+            if (line != QLatin1String("ok")) {
+                problems += (problems.isEmpty() ? QString() : QStringLiteral("; ")) + line;
+            }
+        }
+        sound = sqlite3_finalize(check) == SQLITE_OK && problems.isEmpty();
+        if (!problems.isEmpty()) {
+            *error = QStringLiteral("database is damaged: %1").arg(problems);
+        }
+    } else {
+        sound = false;
+    }
+    if (!sound && error->isEmpty()) {
+        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    }
+    if (sound && missingTables(db, error) != 0) {
+        sound = false;
+        if (error->isEmpty()) {
+            *error = QStringLiteral("database lacks tables of this system");
+        }
+    }
+    sqlite3_close(db);
+    return sound;
+}

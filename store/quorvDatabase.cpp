@@ -292,6 +292,39 @@ void quorvDatabase::close()
     m_sharedWithOtherProcess = false;
 }
 
+bool quorvDatabase::checkpointAll(QString* error)
+{
+    // This connection's own transaction forbids it to checkpoint; a second one may, and with the
+    // write lock held here every frame in the log is one the checkpoint can copy.
+    error->clear();
+    sqlite3* checkpointer = openConnection(filePath(), error);
+    if (!checkpointer) {
+        return false;
+    }
+    // A reader of an older snapshot keeps frames from being copied; readers' units are short.
+    constexpr int attempts = 3000;
+    bool complete = false;
+    for (int attempt = 0; attempt < attempts && !complete; ++attempt) {
+        int logFrames = 0;
+        int copiedFrames = 0;
+        const int result = sqlite3_wal_checkpoint_v2(checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                     &logFrames, &copiedFrames);
+        if (result != SQLITE_OK && result != SQLITE_BUSY) {
+            *error = QString::fromUtf8(sqlite3_errmsg(checkpointer));
+            break;
+        }
+        complete = result == SQLITE_OK && logFrames == copiedFrames;
+        if (!complete) {
+            usleep(10000);
+        }
+    }
+    if (!complete && error->isEmpty()) {
+        *error = QStringLiteral("the write-ahead log could not be copied into the database: it stays in use");
+    }
+    sqlite3_close(checkpointer);
+    return complete;
+}
+
 QString quorvDatabase::filePath() const
 {
     return QDir(m_rootPath).filePath(m_fileName);

@@ -35,6 +35,9 @@ public:
     void commit();
     void rollback();
     void close();
+    // Copies every committed page of the write-ahead log into the database file, so that the file
+    // alone holds the whole database. Call while holding lock(): no commit can come in between.
+    bool checkpointAll(QString* error);
 
     QString rootPath() const { return m_rootPath; }
     QString databaseName() const { return m_databaseName; }

@@ -1,4 +1,5 @@
 // A clock station whose dialogs print their text instead of waiting for a user.
+#include "RecordingSounds.h"
 #include "app/TMainForm.h"
 #include "app/TYesNoForm.h"
 #include "store/quorvDatabase.h"
@@ -16,7 +17,8 @@ int main(int argc, char* argv[])
         return true;
     });
     quorvDatabase db;
-    TMainForm station(db);
+    RecordingSounds sounds;
+    TMainForm station(db, sounds);
     station.show();
     return app.exec();
 }

@@ -1,3 +1,4 @@
+#include "RecordingSounds.h"
 #include "TempFolder.h"
 #include "TestFirm.h"
 #include "app/TMainForm.h"
@@ -67,7 +68,8 @@ void TestMainForm::firstStartWritesWidthsAndShowsEmptyBoard()
     TempFolder folder;
     DialogRecorder dialogs;
     quorvDatabase db;
-    TMainForm form(db);
+    RecordingSounds sounds;
+    TMainForm form(db, sounds);
     form.show();
     QVERIFY(db.isOpen());
     QVERIFY(dialogs.texts.isEmpty());
@@ -98,14 +100,16 @@ void TestMainForm::widenedColumnKeepsItsWidth()
     DialogRecorder dialogs(true);
     {
         quorvDatabase db;
-        TMainForm form(db);
+        RecordingSounds sounds;
+        TMainForm form(db, sounds);
         form.show();
         form.grid->setColumnWidth(3, 222);
         QVERIFY(form.close());
         QCOMPARE(dialogs.texts, QStringList{QStringLiteral("關閉系統?")});
     }
     quorvDatabase db;
-    TMainForm form(db);
+    RecordingSounds sounds;
+    TMainForm form(db, sounds);
     form.show();
     QCOMPARE(form.grid->columnWidth(3), 222);
     QCOMPARE(form.grid->columnWidth(0), 80);
@@ -116,7 +120,8 @@ void TestMainForm::noToCloseKeepsWindowAndKeys()
     TempFolder folder;
     DialogRecorder dialogs(false);
     quorvDatabase db;
-    TMainForm form(db);
+    RecordingSounds sounds;
+    TMainForm form(db, sounds);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.grid->setColumnWidth(1, 99);
@@ -143,7 +148,8 @@ void TestMainForm::startAndEndSwapActions()
     TempFolder folder;
     DialogRecorder dialogs;
     quorvDatabase db;
-    TMainForm form(db);
+    RecordingSounds sounds;
+    TMainForm form(db, sounds);
     form.show();
     QVERIFY(form.startAction->isEnabled() && form.settingAction->isEnabled() && !form.endAction->isEnabled());
     form.startAction->trigger();
@@ -158,7 +164,8 @@ void TestMainForm::secondProcessIsRefused()
     TempFolder folder;
     DialogRecorder dialogs;
     quorvDatabase db;
-    TMainForm form(db);
+    RecordingSounds sounds;
+    TMainForm form(db, sounds);
     form.show();
 
     QProcess second;
@@ -188,7 +195,8 @@ void TestMainForm::damagedDatabaseIsRefusedAndUnchanged()
     }
     DialogRecorder dialogs;
     quorvDatabase db;
-    TMainForm form(db);
+    RecordingSounds sounds;
+    TMainForm form(db, sounds);
     form.show();
     QCOMPARE(dialogs.texts, QStringList{QStringLiteral("資料庫開啟錯誤.")});
     QVERIFY(form.forcedClose);

@@ -1,0 +1,113 @@
+#include "PunchLoop.h"
+
+#include "ClockRules.h"
+
+#include "finger/Biopers.h"
+#include "finger/ScannerDisplay.h"
+#include "store/EmployeeTable.h"
+#include "store/quorvDatabase.h"
+
+#include <QThread>
+
+namespace {
+
+constexpr int pauseStepMilliseconds = 50;
+
+} // namespace
+
+PunchLoop::PunchLoop(quorvDatabase& db, Sounds& sounds, int pauseMilliseconds)
+    : m_db(db), m_sounds(sounds), m_pauseMilliseconds(pauseMilliseconds)
+{
+    qRegisterMetaType<BoardSnapshot>();
+}
+
+void PunchLoop::requestStop()
+{
+    m_stopRequested = true;
+    bCancelOperation = true;
+}
+
+bool PunchLoop::stopping() const
+{
+    return bCancelOperation || m_stopRequested;
+}
+
+void PunchLoop::run()
+{
+    m_db.attach();
+    const bool ready = SetSDKDefaultSettings();
+    if (m_stopRequested) {
+        bCancelOperation = true; // an end pressed while preparing still counts
+    }
+    if (!ready || bCancelOperation) {
+        emit promptChanged(ready ? QStringLiteral("按 [開始打卡] 鈕開始打卡") : QStringLiteral("未能連接指模機"));
+        emit endRequested();
+        m_db.detach();
+        emit finished();
+        return;
+    }
+    MessageLabel = nullptr;
+    while (!stopping()) {
+        attempt();
+    }
+    emit messageChanged(QString());
+    emit promptChanged(QStringLiteral("按 [開始打卡] 鈕開始打卡"));
+    m_db.detach();
+    emit finished();
+}
+
+void PunchLoop::attempt()
+{
+    emit promptChanged(QStringLiteral("把你手指放在指模機上."));
+    emit messageChanged(QString());
+    FTR_DATA sample{0, nullptr};
+    Identify(sample);
+    if (sample.dwSize == 0) {
+        return;
+    }
+    m_db.lock();
+    const bool matched = punchFirstMatch();
+    m_db.commit();
+    releaseData(sample);
+    emit promptChanged(QStringLiteral("把你手指離開指模機."));
+    if (!matched && !stopping()) {
+        emit messageChanged(QStringLiteral("找不到員工指模"));
+    }
+    pause();
+}
+
+// Walks the employees oldest first; the first whose template matches the base sample is punched.
+bool PunchLoop::punchFirstMatch()
+{
+    for (const Employee& employee : EmployeeTable::all(m_db)) {
+        if (employee.finger.empty()) {
+            continue;
+        }
+        FTR_DATA stored{std::uint32_t(employee.finger.size()), const_cast<std::uint8_t*>(employee.finger.data())};
+        IdentifyCheck(stored);
+        if (stored.dwSize != 0) {
+            continue;
+        }
+        ClockRules rules(m_db, m_sounds);
+        PunchResult result = rules.clockIn(employee);
+        if (result.outcome == PunchResult::AtWork) {
+            result = rules.clockOut(employee);
+        }
+        if (!result.message.isEmpty()) {
+            emit messageChanged(result.message);
+        }
+        if (result.board) {
+            emit boardChanged(*result.board);
+        }
+        return true;
+    }
+    return false;
+}
+
+// A pause between attempts so that the same finger is not taken twice; an end cuts it short.
+void PunchLoop::pause()
+{
+    for (int waited = 0; waited < m_pauseMilliseconds && !stopping(); waited += pauseStepMilliseconds) {
+        QThread::msleep(pauseStepMilliseconds);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "BoardSnapshot.h"
+
+#include <QObject>
+
+#include <atomic>
+
+class Sounds;
+class quorvDatabase;
+
+// The clock station at work, on its own thread: take a finger, find whose it is, clock that
+// employee in or out, pause, again. It never touches a widget: everything to show leaves as
+// queued signals, in the order it happened.
+class PunchLoop : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int defaultPauseMilliseconds = 3000;
+
+    PunchLoop(quorvDatabase& db, Sounds& sounds, int pauseMilliseconds = defaultPauseMilliseconds);
+
+    // Ends the loop at its next check, also while the scanner is still being prepared.
+    void requestStop();
+
+public slots:
+    void run();
+
+signals:
+    void promptChanged(const QString& text);
+    void messageChanged(const QString& text);
+    void boardChanged(const BoardSnapshot& board);
+    void endRequested();
+    void finished();
+
+private:
+    bool stopping() const;
+    void attempt();
+    bool punchFirstMatch();
+    void pause();
+
+    quorvDatabase& m_db;
+    Sounds& m_sounds;
+    int m_pauseMilliseconds;
+    std::atomic<bool> m_stopRequested{false};
+};

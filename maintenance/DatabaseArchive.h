@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class TBackupFile;
+class quorvDatabase;
+
+// Backs the database file up into an archive and puts it back, so that neither a busy clock
+// station nor a damaged archive can leave a broken database behind.
+class DatabaseArchive
+{
+public:
+    explicit DatabaseArchive(TBackupFile& archive) : m_archive(archive) {}
+
+    // Archives the open database as one consistent file: under the write lock, once the
+    // write-ahead log has been copied into it. Commits made before the call are all in it.
+    bool backup(quorvDatabase& db, const QString& archiveName);
+    // Replaces the database file, which no process may have open, by the one in the archive. The
+    // archive's file goes to a temporary file beside it first and is put in place only when it is
+    // a sound database of this system; on any failure the database file stays as it was.
+    // Restricts the archive to entries of the database file's own name.
+    bool restore(const QString& archiveName, const QString& databaseFile);
+
+    QString errorText() const { return m_error; }
+    // The restore was refused because a clock station has the database open.
+    bool databaseInUse() const { return m_inUse; }
+
+private:
+    bool fail(const QString& text);
+    bool replaceDatabase(const QString& staged, const QString& databaseFile, const QString& aside);
+
+    TBackupFile& m_archive;
+    QString m_error;
+    bool m_inUse = false;
+};

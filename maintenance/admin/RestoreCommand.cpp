@@ -1,0 +1,40 @@
+#include "RestoreCommand.h"
+
+#include "AdminOutput.h"
+#include "TerminalProgress.h"
+#include "maintenance/DatabaseArchive.h"
+#include "maintenance/TBackupFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+int RestoreCommand::run(const QStringList& arguments)
+{
+    if (arguments.size() != 1) {
+        AdminOutput::complain(QStringLiteral("usage: tavrin-admin restore ARCHIVE"));
+        return 2;
+    }
+    const QString archiveName = arguments.first();
+    if (!QFileInfo(archiveName).isFile()) {
+        AdminOutput::complain(QStringLiteral("檔案不存在."));
+        return 1;
+    }
+    TBackupFile archive;
+    DatabaseArchive database(archive);
+    bool restored = false;
+    {
+        TerminalProgress progress(archive);
+        restored = database.restore(archiveName, QDir::current().filePath(QStringLiteral("Tavrin.qor")));
+    }
+    if (database.databaseInUse()) {
+        AdminOutput::complain(QStringLiteral("無法同時問啟."));
+        return 1;
+    }
+    if (!restored) {
+        AdminOutput::complain(database.errorText());
+        AdminOutput::complain(QStringLiteral("修復失敗. 請從新執行程式."));
+        return 1;
+    }
+    AdminOutput::say(QStringLiteral("修復完成. 請從新執行程式."));
+    return 0;
+}

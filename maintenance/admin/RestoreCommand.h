@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// tavrin-admin restore ARCHIVE: puts the archive's database in place of Tavrin.qor of the
+// current folder, refusing while a clock station has it open.
+class RestoreCommand
+{
+public:
+    // Exit status: 0 done, 1 failed or refused, 2 wrong arguments.
+    static int run(const QStringList& arguments);
+};

@@ -1,0 +1,182 @@
+#include "TempFolder.h"
+#include "store/Statement.h"
+#include "store/quorvDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run admin(const QStringList& arguments, const QString& folder)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(qEnvironmentVariable("TAVRIN_ADMIN"), arguments);
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray readAll(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A clock station stand-in: holds the database open and commits one Work record after another,
+// printing each oid once its commit has returned.
+class Writer
+{
+public:
+    explicit Writer(const QString& folder)
+    {
+        m_process.setWorkingDirectory(folder);
+        m_process.start(qEnvironmentVariable("TAVRIN_WRITER_CHILD"));
+        m_process.waitForStarted();
+    }
+    ~Writer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // The last oid confirmed once at least `count` have been.
+    qint64 waitForCommits(int count)
+    {
+        while (m_printed.count('\n') < count && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(5000);
+            m_printed += m_process.readAllStandardOutput();
+        }
+        const QList<QByteArray> lines = m_printed.left(m_printed.lastIndexOf('\n')).split('\n');
+        return lines.last().toLongLong();
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_printed;
+};
+
+} // namespace
+
+class TestTavrinAdmin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void backupWhileAStationWrites();
+    void restoreRefusedWhileAStationRuns();
+    void verifyListsAndReportsDamage();
+    void wrongArguments_data();
+    void wrongArguments();
+};
+
+void TestTavrinAdmin::backupWhileAStationWrites()
+{
+    TempFolder station;
+    Writer writer(station.path());
+    const qint64 before = writer.waitForCommits(200);
+    QVERIFY(before > 0);
+    const Run backup = admin({"backup", "x.qbf", "--max-size", "17000"}, station.path());
+    QCOMPARE(backup.status, 0);
+    QVERIFY(backup.out.contains(QStringLiteral("備份完成.")));
+    const qint64 after = writer.waitForCommits(int(before) + 100);
+    QVERIFY2(after > before + 50, "the station went on writing");
+
+    TempFolder office;
+    const QDir source(station.path());
+    for (const QString& volume : source.entryList({"x.*"}))
+        QVERIFY(QFile::copy(source.filePath(volume), office.file(volume)));
+    QVERIFY(source.entryList({"x.*"}).size() > 1);
+    const Run restore = admin({"restore", "x.qbf"}, office.path());
+    QCOMPARE(restore.status, 0);
+    QVERIFY(restore.out.contains(QStringLiteral("修復完成. 請從新執行程式.")));
+
+    quorvDatabase db;
+    QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
+    Statement check(db, "PRAGMA integrity_check");
+    QVERIFY(check.next());
+    QCOMPARE(QString::fromStdString(check.text(0)), QStringLiteral("ok"));
+    Statement held(db, "SELECT count(*) FROM Work WHERE oid <= ?");
+    held.bind(before);
+    QVERIFY(held.next());
+    QCOMPARE(held.integer(0), before);
+}
+
+void TestTavrinAdmin::restoreRefusedWhileAStationRuns()
+{
+    TempFolder station;
+    Writer writer(station.path());
+    writer.waitForCommits(10);
+    QVERIFY(admin({"backup", "x.qbf"}, station.path()).status == 0);
+    const Run restore = admin({"restore", "x.qbf"}, station.path());
+    QCOMPARE(restore.status, 1);
+    QVERIFY(restore.err.contains(QStringLiteral("無法同時問啟.")));
+    QCOMPARE(QDir(station.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestTavrinAdmin::verifyListsAndReportsDamage()
+{
+    TempFolder folder;
+    {
+        Writer writer(folder.path());
+        writer.waitForCommits(10);
+    }
+    QCOMPARE(admin({"backup", "x.qbf"}, folder.path()).status, 0);
+    const qint64 size = QFileInfo(folder.file("Tavrin.qor")).size();
+    const Run sound = admin({"verify", "x.qbf"}, folder.path());
+    QCOMPARE(sound.status, 0);
+    QVERIFY(sound.out.contains(folder.file("Tavrin.qor")));
+    QVERIFY(sound.out.contains(QString::number(size)));
+
+    QByteArray damaged = readAll(folder.file("x.qbf"));
+    damaged.chop(9);
+    QFile file(folder.file("x.qbf"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(damaged);
+    file.close();
+    const QByteArray archiveBefore = readAll(folder.file("x.qbf"));
+    const Run broken = admin({"verify", "x.qbf"}, folder.path());
+    QCOMPARE(broken.status, 1);
+    QVERIFY(broken.err.contains("damaged"));
+    QCOMPARE(readAll(folder.file("x.qbf")), archiveBefore);
+
+    const Run missing = admin({"verify", "nothing.qbf"}, folder.path());
+    QCOMPARE(missing.status, 1);
+    QVERIFY(missing.err.contains(QStringLiteral("檔案不存在.")));
+}
+
+void TestTavrinAdmin::wrongArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no verb") << QStringList();
+    QTest::newRow("unknown verb") << QStringList{"export"};
+    QTest::newRow("backup without archive") << QStringList{"backup"};
+    QTest::newRow("size not a number") << QStringList{"backup", "x.qbf", "--max-size", "lots"};
+    QTest::newRow("size beyond 32 bits") << QStringList{"backup", "x.qbf", "--max-size", "4294967296"};
+    QTest::newRow("restore two archives") << QStringList{"restore", "a.qbf", "b.qbf"};
+}
+
+void TestTavrinAdmin::wrongArguments()
+{
+    QFETCH(QStringList, arguments);
+    TempFolder folder;
+    const Run run = admin(arguments, folder.path());
+    QCOMPARE(run.status, 2);
+    QVERIFY(run.err.contains("usage"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestTavrinAdmin)
+#include "tst_tavrinAdmin.moc"
