@@ -5,6 +5,13 @@
 
 #include <stdint.h>
 
+/* Only the eight operations leave the shared library. */
+#ifdef FTRSIM_BUILDING_LIBRARY
+#define FTRSIM_EXPORT __attribute__((visibility("default")))
+#else
+#define FTRSIM_EXPORT
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -102,20 +109,29 @@ typedef struct {
 typedef void (*FTR_CB_CONTROL)(void* context, uint32_t stateMask, FTR_RESPONSE* response, uint32_t signal,
                                FTR_BITMAP* frame);
 
-FTRAPI_RESULT ftrsim_set_param(uint32_t param, FTR_PARAM_VALUE value);
-FTRAPI_RESULT ftrsim_get_param(uint32_t param, FTR_PARAM_VALUE* value);
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_set_param(uint32_t param, FTR_PARAM_VALUE value);
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_get_param(uint32_t param, FTR_PARAM_VALUE* value);
 /* One frame of FTR_PARAM_IMAGE_SIZE bytes, as the sensor sees it now. */
-FTRAPI_RESULT ftrsim_capture_frame(void* context, void* frameBuffer);
-/* Waits for a finger and builds a template for the purpose into `sample`'s buffer. */
-FTRAPI_RESULT ftrsim_take_sample(void* context, uint32_t purpose, FTR_DATA* sample);
-FTRAPI_RESULT ftrsim_set_base_template(const FTR_DATA* sample);
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_capture_frame(void* context, void* frameBuffer);
+/* The operations that take a finger wait until one is placed, the callback answers FTR_CANCEL or
+ * the device is unplugged; the callback runs on the calling thread. One operation at a time: a
+ * call meanwhile answers FTR_RETCODE_ALREADY_IN_USE. */
+/* Waits for a finger and builds a template for the purpose into `sample`'s buffer (its dwSize is
+ * the buffer's size on the way in, the template's on the way out). */
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_take_sample(void* context, uint32_t purpose, FTR_DATA* sample);
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_set_base_template(const FTR_DATA* sample);
 /* Takes FTR_PARAM_MAX_MODELS samples of one finger and builds one template. */
-FTRAPI_RESULT ftrsim_enroll(void* context, uint32_t purpose, FTR_DATA* enrolled, FTR_ENROLL_DATA* enrollData);
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_enroll(void* context, uint32_t purpose, FTR_DATA* enrolled,
+                                          FTR_ENROLL_DATA* enrollData);
 /* Takes a finger and compares it with one template. */
-FTRAPI_RESULT ftrsim_verify(void* context, const FTR_DATA* enrolled, int32_t* matched, uint32_t* farAttained);
-/* Compares the base template with every template of the list. */
-FTRAPI_RESULT ftrsim_identify(const FTR_IDENTIFY_ARRAY* candidates, uint32_t* matchCount,
-                              FTR_MATCHED_ARRAY* matched);
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_verify(void* context, const FTR_DATA* enrolled, int32_t* matched,
+                                          uint32_t* farAttained);
+/* Compares the base template with every template of the list: `matchCount` receives how many match,
+ * and the first matches (up to the matched list's TotalNumber, which is left as it was) get their
+ * keys and the strictest measure they still pass. Without a base template, or with a malformed
+ * entry, the answer is FTR_RETCODE_INVALID_ARG. */
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_identify(const FTR_IDENTIFY_ARRAY* candidates, uint32_t* matchCount,
+                                            FTR_MATCHED_ARRAY* matched);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Minutia.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ftrsim {
+
+// One enrolled template from several samples of a finger. Every later sample must match the first
+// at a lenient measure: a placement of another finger makes the sampling inconsistent.
+class Enrollment
+{
+public:
+    static constexpr long consistencyMeasure = 113;
+
+    struct Result
+    {
+        bool consistent = false;
+        std::vector<std::uint8_t> bytes; // the template, when consistent
+        std::uint32_t quality = 0;       // 0 to 100
+    };
+
+    static Result build(const std::vector<std::vector<Minutia>>& samples);
+};
+
+} // namespace ftrsim

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "GreyImage.h"
+#include "Minutia.h"
+#include "VirtualScanner.h"
+#include "ftrsim.h"
+
+#include <chrono>
+#include <vector>
+
+namespace ftrsim {
+
+// Takes one sample from the virtual scanner through the control-callback protocol: empty frames
+// while waiting, then touch, the finger's frame and take-off; a frame too poor to use asks for the
+// same sample again.
+class FingerSampler
+{
+public:
+    static constexpr int maxPoorPlacements = 3;
+    static constexpr std::chrono::milliseconds pollInterval{50};
+
+    struct Sample
+    {
+        FTRAPI_RESULT result = FTR_RETCODE_OK;
+        std::vector<Minutia> minutiae;
+    };
+
+    FingerSampler(const VirtualScanner& scanner, FTR_CB_CONTROL callback, void* context);
+
+    // Sample `number` (from 1) of `total`.
+    Sample take(std::uint32_t number, std::uint32_t total);
+
+private:
+    struct Progress
+    {
+        std::uint32_t number;
+        bool again;
+        std::uint32_t total;
+    };
+
+    FTRAPI_RESULT waitForPlacement(const Progress& progress, VirtualScanner::Placement* placement);
+    // The callback's answer, FTR_CONTINUE unless it asked to cancel.
+    std::uint32_t call(std::uint32_t stateMask, std::uint32_t signal, const Progress& progress,
+                       const GreyImage& frame);
+    bool signalCancelled(std::uint32_t signal, const Progress& progress, const GreyImage& frame);
+
+    const VirtualScanner& m_scanner;
+    FTR_CB_CONTROL m_callback;
+    void* m_context;
+    const GreyImage m_empty;
+    std::vector<std::uint8_t> m_frameBytes; // the callback's copy, so it cannot spoil ours
+};
+
+} // namespace ftrsim

@@ -1,0 +1,687 @@
+#include "SyntheticFinger.h"
+#include "VirtualScanner.h"
+#include "ftrsim.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+using ftrsim::GreyImage;
+using ftrsim::SyntheticFinger;
+using ftrsim::VirtualScanner;
+using Template = std::vector<std::uint8_t>;
+
+namespace {
+
+struct Event
+{
+    std::uint32_t mask;
+    std::uint32_t signal;
+    FTR_RESPONSE words;
+    bool blank; // the frame shows an empty sensor
+};
+
+// Records every callback and answers FTR_CANCEL when `cancelWhen` says so or `cancelFlag` is set.
+struct Recorder
+{
+    std::vector<Event> events;
+    std::function<bool(const Event&)> cancelWhen;
+    std::atomic<bool> cancelFlag{false};
+
+    // Signals and finger frames as text, e.g. "touch 1/3,frame,take-off 1/3"; waiting frames left out.
+    QString protocol() const
+    {
+        QStringList parts;
+        for (const Event& e : events) {
+            const QString sample = QStringLiteral("%1/%2%3")
+                                       .arg(e.words[1])
+                                       .arg(e.words[3])
+                                       .arg(e.words[2] ? QStringLiteral(" again") : QString());
+            if (e.mask & FTR_STATE_SIGNAL_PROVIDED) {
+                static const char* const names[] = {"undefined", "touch", "take-off", "fake"};
+                parts << QString::fromLatin1(names[std::min<std::uint32_t>(e.signal, 3)]) + ' ' + sample;
+            } else if (!e.blank) {
+                parts << QStringLiteral("frame");
+            }
+        }
+        return parts.join(',');
+    }
+    int waitingFrames() const
+    {
+        return int(std::count_if(events.begin(), events.end(), [](const Event& e) {
+            return (e.mask & FTR_STATE_FRAME_PROVIDED) && e.blank;
+        }));
+    }
+};
+
+void recordingCallback(void* context, std::uint32_t mask, FTR_RESPONSE* response, std::uint32_t signal,
+                       FTR_BITMAP* frame)
+{
+    auto* recorder = static_cast<Recorder*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(frame->Bitmap.pData);
+    Event event{mask,
+                signal,
+                {(*response)[0], (*response)[1], (*response)[2], (*response)[3]},
+                std::all_of(bytes, bytes + frame->Bitmap.dwSize, [](std::uint8_t b) { return b == 255; })};
+    recorder->events.push_back(event);
+    const bool cancel = recorder->cancelFlag || (recorder->cancelWhen && recorder->cancelWhen(event));
+    (*response)[0] = cancel ? FTR_CANCEL : FTR_CONTINUE;
+}
+
+const SyntheticFinger& finger(std::uint32_t number)
+{
+    static std::map<std::uint32_t, std::unique_ptr<SyntheticFinger>> grown;
+    auto& slot = grown[number];
+    if (!slot) {
+        slot = std::make_unique<SyntheticFinger>(number);
+    }
+    return *slot;
+}
+
+bool isSignal(const Event& e, std::uint32_t signal)
+{
+    return (e.mask & FTR_STATE_SIGNAL_PROVIDED) && e.signal == signal;
+}
+
+struct Buffer
+{
+    Template bytes = Template(FTRSIM_MAX_TEMPLATE_SIZE);
+    FTR_DATA data{std::uint32_t(bytes.size()), bytes.data()};
+    // What the library left in the buffer, when it succeeded.
+    Template result(FTRAPI_RESULT code) const
+    {
+        return code == FTR_RETCODE_OK ? Template(bytes.begin(), bytes.begin() + data.dwSize) : Template();
+    }
+};
+
+} // namespace
+
+class TestFtrsim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void parameters_data();
+    void parameters();
+    void enrollmentReportsEverySample();
+    void poorPlacementAsksForTheSampleAgain_data();
+    void poorPlacementAsksForTheSampleAgain();
+    void cancelWhileWaitingEndsPromptly_data();
+    void cancelWhileWaitingEndsPromptly();
+    void cancelAtASignal_data();
+    void cancelAtASignal();
+    void fakeFinger_data();
+    void fakeFinger();
+    void scannerNotReady_data();
+    void scannerNotReady();
+    void unpluggedWhileWaiting();
+    void secondOperationMeanwhileIsRefused();
+    void inconsistentEnrollment();
+    void impressionsMatchTheirOwnFinger();
+    void noImpressionMatchesAnotherFinger();
+    void verifyTakesAFingerAgainstOneTemplate();
+    void malformedTemplatesAreRefused();
+    void captureShowsTheSensorWithoutTakingTheFinger();
+    void toolFeedsTheLibrary();
+
+private:
+    void place(std::uint32_t fingerNumber, std::uint32_t impression);
+    FTRAPI_RESULT enroll(Recorder* recorder, Template* enrolled, std::uint32_t* quality = nullptr);
+    FTRAPI_RESULT takeSample(Recorder* recorder, Template* sample);
+
+    std::unique_ptr<QTemporaryDir> m_device;
+    std::unique_ptr<VirtualScanner> m_scanner;
+    QList<std::uint32_t> matchingFingers(const Template& probe);
+
+    std::map<std::uint32_t, Template> m_enrolled;
+    std::map<std::uint32_t, std::vector<Template>> m_probes; // samples of impressions 4 to 9
+};
+
+void TestFtrsim::init()
+{
+    m_device = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_device->isValid());
+    qputenv("FTRSIM_DEVICE", m_device->path().toLocal8Bit());
+    m_scanner = std::make_unique<VirtualScanner>(m_device->path().toStdString());
+    std::string error;
+    QVERIFY(m_scanner->plug(&error));
+    QCOMPARE(ftrsim_set_param(FTR_PARAM_CB_FRAME_SOURCE, FSD_FUTRONIC_USB), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(ftrsim_set_param(FTR_PARAM_CB_CONTROL, reinterpret_cast<FTR_PARAM_VALUE>(&recordingCallback)),
+             FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(ftrsim_set_param(FTR_PARAM_MAX_FARN_REQUESTED, 207), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(ftrsim_set_param(FTR_PARAM_MAX_MODELS, 3), FTRAPI_RESULT(FTR_RETCODE_OK));
+}
+
+void TestFtrsim::place(std::uint32_t fingerNumber, std::uint32_t impression)
+{
+    std::string error;
+    QVERIFY2(m_scanner->place(finger(fingerNumber).impression(impression), &error), error.c_str());
+}
+
+FTRAPI_RESULT TestFtrsim::enroll(Recorder* recorder, Template* enrolled, std::uint32_t* quality)
+{
+    Buffer buffer;
+    FTR_ENROLL_DATA enrollData{sizeof(FTR_ENROLL_DATA), 1000};
+    const FTRAPI_RESULT result = ftrsim_enroll(recorder, FTR_PURPOSE_ENROLL, &buffer.data, &enrollData);
+    *enrolled = buffer.result(result);
+    if (quality) {
+        *quality = enrollData.dwQuality;
+    }
+    return result;
+}
+
+FTRAPI_RESULT TestFtrsim::takeSample(Recorder* recorder, Template* sample)
+{
+    Buffer buffer;
+    const FTRAPI_RESULT result = ftrsim_take_sample(recorder, FTR_PURPOSE_IDENTIFY, &buffer.data);
+    *sample = buffer.result(result);
+    return result;
+}
+
+// Fingers 1 to 4 enrolled from impressions 1 to 3, and samples of the other impressions, all
+// through the library.
+void TestFtrsim::initTestCase()
+{
+    init();
+    for (std::uint32_t number = 1; number <= 4; ++number) {
+        for (std::uint32_t impression = 1; impression <= 3; ++impression) {
+            place(number, impression);
+        }
+        Recorder recorder;
+        QCOMPARE(enroll(&recorder, &m_enrolled[number]), FTRAPI_RESULT(FTR_RETCODE_OK));
+        for (std::uint32_t impression = 4; impression <= 9; ++impression) {
+            place(number, impression);
+            Template sample;
+            QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_OK));
+            m_probes[number].push_back(sample);
+        }
+    }
+}
+
+void TestFtrsim::parameters_data()
+{
+    QTest::addColumn<std::uint32_t>("param");
+    QTest::addColumn<quint64>("setTo");
+    QTest::addColumn<std::uint32_t>("setResult");
+    QTest::addColumn<quint64>("readBack");
+
+    const quint64 none = ~quint64(0);
+    QTest::newRow("width is read-only") << std::uint32_t(FTR_PARAM_IMAGE_WIDTH) << quint64(100)
+                                        << std::uint32_t(FTR_RETCODE_INVALID_ARG) << quint64(320);
+    QTest::newRow("height") << std::uint32_t(FTR_PARAM_IMAGE_HEIGHT) << none << 0u << quint64(480);
+    QTest::newRow("frame size") << std::uint32_t(FTR_PARAM_IMAGE_SIZE) << none << 0u << quint64(153600);
+    QTest::newRow("template size is read-only") << std::uint32_t(FTR_PARAM_MAX_TEMPLATE_SIZE) << quint64(10)
+                                                << std::uint32_t(FTR_RETCODE_INVALID_ARG) << quint64(4096);
+    QTest::newRow("measure") << std::uint32_t(FTR_PARAM_MAX_FARN_REQUESTED) << quint64(480) << 0u
+                             << quint64(480);
+    QTest::newRow("measure 0") << std::uint32_t(FTR_PARAM_MAX_FARN_REQUESTED) << quint64(0)
+                               << std::uint32_t(FTR_RETCODE_INVALID_ARG) << quint64(207);
+    QTest::newRow("models") << std::uint32_t(FTR_PARAM_MAX_MODELS) << quint64(10) << 0u << quint64(10);
+    QTest::newRow("models 0") << std::uint32_t(FTR_PARAM_MAX_MODELS) << quint64(0)
+                              << std::uint32_t(FTR_RETCODE_INVALID_ARG) << quint64(3);
+    QTest::newRow("models 11") << std::uint32_t(FTR_PARAM_MAX_MODELS) << quint64(11)
+                               << std::uint32_t(FTR_RETCODE_INVALID_ARG) << quint64(3);
+    QTest::newRow("frame source 2") << std::uint32_t(FTR_PARAM_CB_FRAME_SOURCE) << quint64(2)
+                                    << std::uint32_t(FTR_RETCODE_INVALID_ARG) << quint64(FSD_FUTRONIC_USB);
+    QTest::newRow("fake detection on")
+        << std::uint32_t(FTR_PARAM_FAKE_DETECT) << quint64(1) << 0u << quint64(1);
+    QTest::newRow("fake control 2") << std::uint32_t(FTR_PARAM_FFD_CONTROL) << quint64(2)
+                                    << std::uint32_t(FTR_RETCODE_INVALID_ARG) << quint64(1);
+    QTest::newRow("miot off") << std::uint32_t(FTR_PARAM_MIOT_CONTROL) << quint64(0) << 0u << quint64(0);
+    QTest::newRow("unknown, cannot be read")
+        << std::uint32_t(99) << quint64(1) << std::uint32_t(FTR_RETCODE_INVALID_ARG) << none;
+}
+
+void TestFtrsim::parameters()
+{
+    QFETCH(std::uint32_t, param);
+    QFETCH(quint64, setTo);
+    QFETCH(std::uint32_t, setResult);
+    QFETCH(quint64, readBack);
+    const quint64 none = ~quint64(0);
+    if (setTo != none) {
+        QCOMPARE(ftrsim_set_param(param, FTR_PARAM_VALUE(setTo)), setResult);
+    }
+    FTR_PARAM_VALUE value = 12345;
+    if (readBack == none) {
+        QCOMPARE(ftrsim_get_param(param, &value), FTRAPI_RESULT(FTR_RETCODE_INVALID_ARG));
+    } else {
+        QCOMPARE(ftrsim_get_param(param, &value), FTRAPI_RESULT(FTR_RETCODE_OK));
+        QCOMPARE(quint64(value), readBack);
+    }
+    QCOMPARE(ftrsim_get_param(param, nullptr), FTRAPI_RESULT(FTR_RETCODE_INVALID_ARG));
+}
+
+void TestFtrsim::enrollmentReportsEverySample()
+{
+    for (std::uint32_t impression = 1; impression <= 3; ++impression) {
+        place(1, impression);
+    }
+    Recorder recorder;
+    Template enrolled;
+    std::uint32_t quality = 0;
+    QCOMPARE(enroll(&recorder, &enrolled, &quality), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(recorder.protocol(), QStringLiteral("touch 1/3,frame,take-off 1/3,touch 2/3,frame,take-off 2/3,"
+                                                 "touch 3/3,frame,take-off 3/3"));
+    QVERIFY(!enrolled.empty());
+    QVERIFY(enrolled.size() <= FTRSIM_MAX_TEMPLATE_SIZE);
+    QVERIFY(quality <= 100);
+    QCOMPARE(m_scanner->queued(), std::size_t(0));
+}
+
+void TestFtrsim::poorPlacementAsksForTheSampleAgain_data()
+{
+    QTest::addColumn<int>("shade"); // of the poor placements; 255 shows as an empty sensor
+    QTest::addColumn<int>("poorFirst");
+    QTest::addColumn<std::uint32_t>("result");
+    QTest::addColumn<QString>("protocol");
+    const QString rest = QStringLiteral("touch 2/3,frame,take-off 2/3,touch 3/3,frame,take-off 3/3");
+    QTest::newRow("blank, then good")
+        << 255 << 1 << std::uint32_t(FTR_RETCODE_OK)
+        << "touch 1/3,take-off 1/3,touch 1/3 again,frame,take-off 1/3 again," + rest;
+    QTest::newRow("smudge, then good")
+        << 128 << 1 << std::uint32_t(FTR_RETCODE_OK)
+        << "touch 1/3,frame,take-off 1/3,touch 1/3 again,frame,take-off 1/3 again," + rest;
+    QTest::newRow("three smudges") << 128 << 3 << std::uint32_t(FTR_RETCODE_NO_MORE_RETRIES)
+                                   << "touch 1/3,frame,take-off 1/3,touch 1/3 again,frame,take-off 1/3 "
+                                      "again,touch 1/3 again,frame,take-off 1/3 again";
+}
+
+void TestFtrsim::poorPlacementAsksForTheSampleAgain()
+{
+    QFETCH(int, shade);
+    QFETCH(int, poorFirst);
+    QFETCH(std::uint32_t, result);
+    QFETCH(QString, protocol);
+    for (int i = 0; i < poorFirst; ++i) {
+        std::string error;
+        QVERIFY(m_scanner->place(GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT, std::uint8_t(shade)),
+                                 &error));
+    }
+    for (std::uint32_t impression = 1; impression <= 3; ++impression) {
+        place(2, impression);
+    }
+    Recorder recorder;
+    Template enrolled;
+    QCOMPARE(enroll(&recorder, &enrolled), result);
+    QCOMPARE(recorder.protocol(), protocol);
+}
+
+void TestFtrsim::cancelWhileWaitingEndsPromptly_data()
+{
+    QTest::addColumn<bool>("enrolling");
+    QTest::newRow("sample") << false;
+    QTest::newRow("enrollment") << true;
+}
+
+void TestFtrsim::cancelWhileWaitingEndsPromptly()
+{
+    QFETCH(bool, enrolling);
+    Recorder recorder;
+    QElapsedTimer sinceCancel;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sinceCancel.start();
+        recorder.cancelFlag = true;
+    });
+    Template result;
+    const FTRAPI_RESULT code = enrolling ? enroll(&recorder, &result) : takeSample(&recorder, &result);
+    const qint64 latency = sinceCancel.elapsed();
+    canceller.join();
+    QCOMPARE(code, FTRAPI_RESULT(FTR_RETCODE_CANCELED_BY_USER));
+    QVERIFY2(latency < 300, qPrintable(QString::number(latency)));
+    QVERIFY(recorder.waitingFrames() >= 4); // at least one in every 100 ms
+    QCOMPARE(recorder.protocol(), QString());
+}
+
+void TestFtrsim::cancelAtASignal_data()
+{
+    QTest::addColumn<std::uint32_t>("signal");
+    QTest::addColumn<QString>("protocol");
+    QTest::newRow("touch") << std::uint32_t(FTR_SIGNAL_TOUCH_SENSOR) << "touch 1/1";
+    QTest::newRow("take-off") << std::uint32_t(FTR_SIGNAL_TAKE_OFF) << "touch 1/1,frame,take-off 1/1";
+}
+
+void TestFtrsim::cancelAtASignal()
+{
+    QFETCH(std::uint32_t, signal);
+    QFETCH(QString, protocol);
+    place(1, 4);
+    Recorder recorder;
+    recorder.cancelWhen = [signal](const Event& e) { return isSignal(e, signal); };
+    Template sample;
+    QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_CANCELED_BY_USER));
+    QCOMPARE(recorder.protocol(), protocol);
+}
+
+void TestFtrsim::fakeFinger_data()
+{
+    QTest::addColumn<bool>("answerCancel");
+    QTest::addColumn<std::uint32_t>("result");
+    QTest::addColumn<QString>("protocol");
+    QTest::newRow("refused") << true << std::uint32_t(FTR_RETCODE_FAKE_SOURCE) << "fake 1/1";
+    QTest::newRow("accepted") << false << std::uint32_t(FTR_RETCODE_OK)
+                              << "fake 1/1,touch 1/1,frame,take-off 1/1";
+}
+
+void TestFtrsim::fakeFinger()
+{
+    QFETCH(bool, answerCancel);
+    QFETCH(std::uint32_t, result);
+    QFETCH(QString, protocol);
+    std::string error;
+    QVERIFY(m_scanner->markFake(&error));
+    place(1, 4);
+    QVERIFY(!m_scanner->fakePending());
+    Recorder recorder;
+    recorder.cancelWhen = [answerCancel](const Event& e) {
+        return answerCancel && isSignal(e, FTR_SIGNAL_FAKE_SOURCE);
+    };
+    Template sample;
+    QCOMPARE(takeSample(&recorder, &sample), result);
+    QCOMPARE(recorder.protocol(), protocol);
+
+    // Only that one placement was fake.
+    place(1, 5);
+    recorder.events.clear();
+    QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(recorder.protocol(), QStringLiteral("touch 1/1,frame,take-off 1/1"));
+}
+
+void TestFtrsim::scannerNotReady_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<std::uint32_t>("result");
+    for (const char* operation : {"sample", "enroll", "verify", "capture"}) {
+        QTest::addRow("unplugged, %s", operation) << "unplugged" << QString::fromLatin1(operation)
+                                                  << std::uint32_t(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+        QTest::addRow("folder others can write, %s", operation)
+            << "shared" << QString::fromLatin1(operation) << std::uint32_t(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+        QTest::addRow("no frame source, %s", operation) << "no source" << QString::fromLatin1(operation)
+                                                        << std::uint32_t(FTR_RETCODE_FRAME_SOURCE_NOT_SET);
+    }
+}
+
+void TestFtrsim::scannerNotReady()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, operation);
+    QFETCH(std::uint32_t, result);
+    std::string error;
+    if (fault == "unplugged") {
+        QVERIFY(m_scanner->unplug(&error));
+    } else if (fault == "shared") {
+        QVERIFY(QFile::setPermissions(m_device->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::WriteOther | QFile::ExeOther));
+        QVERIFY(!m_scanner->plug(&error));
+    } else {
+        QCOMPARE(ftrsim_set_param(FTR_PARAM_CB_FRAME_SOURCE, FSD_UNDEFINED), FTRAPI_RESULT(FTR_RETCODE_OK));
+    }
+    place(1, 4); // a finger waiting changes nothing
+    Recorder recorder;
+    Template bytes;
+    FTRAPI_RESULT code = FTR_RETCODE_OK;
+    if (operation == "sample") {
+        code = takeSample(&recorder, &bytes);
+    } else if (operation == "enroll") {
+        code = enroll(&recorder, &bytes);
+    } else if (operation == "verify") {
+        Template stored = m_enrolled.at(1);
+        FTR_DATA data{std::uint32_t(stored.size()), stored.data()};
+        std::int32_t matched = -1;
+        code = ftrsim_verify(&recorder, &data, &matched, nullptr);
+    } else {
+        std::vector<std::uint8_t> frame(FTRSIM_FRAME_WIDTH * FTRSIM_FRAME_HEIGHT);
+        code = ftrsim_capture_frame(&recorder, frame.data());
+    }
+    QCOMPARE(code, result);
+    QVERIFY(recorder.events.empty());
+    QCOMPARE(m_scanner->queued(), std::size_t(1));
+}
+
+void TestFtrsim::unpluggedWhileWaiting()
+{
+    Recorder recorder;
+    std::thread unplugger([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string error;
+        m_scanner->unplug(&error);
+    });
+    Template sample;
+    const FTRAPI_RESULT code = takeSample(&recorder, &sample);
+    unplugger.join();
+    QCOMPARE(code, FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED));
+    QVERIFY(recorder.waitingFrames() > 0);
+}
+
+void TestFtrsim::secondOperationMeanwhileIsRefused()
+{
+    Recorder recorder;
+    std::atomic<bool> waiting{false};
+    recorder.cancelWhen = [&waiting](const Event&) {
+        waiting = true;
+        return false;
+    };
+    FTRAPI_RESULT first = FTR_RETCODE_OK;
+    std::thread operation([&] {
+        Template sample;
+        first = takeSample(&recorder, &sample);
+    });
+    while (!waiting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Recorder other;
+    Template bytes;
+    const FTRAPI_RESULT second = enroll(&other, &bytes);
+    const Template& stored = m_enrolled.at(1);
+    const FTR_DATA storedData{std::uint32_t(stored.size()), const_cast<std::uint8_t*>(stored.data())};
+    const FTRAPI_RESULT base = ftrsim_set_base_template(&storedData);
+    recorder.cancelFlag = true;
+    operation.join();
+    QCOMPARE(second, FTRAPI_RESULT(FTR_RETCODE_ALREADY_IN_USE));
+    QCOMPARE(base, FTRAPI_RESULT(FTR_RETCODE_ALREADY_IN_USE));
+    QCOMPARE(first, FTRAPI_RESULT(FTR_RETCODE_CANCELED_BY_USER));
+    QVERIFY(other.events.empty());
+    // Free again afterwards.
+    QCOMPARE(ftrsim_set_base_template(&storedData), FTRAPI_RESULT(FTR_RETCODE_OK));
+}
+
+void TestFtrsim::inconsistentEnrollment()
+{
+    place(1, 1);
+    place(2, 1);
+    place(1, 2);
+    Recorder recorder;
+    Template enrolled;
+    QCOMPARE(enroll(&recorder, &enrolled), FTRAPI_RESULT(FTR_RETCODE_INCONSISTENT_SAMPLING));
+    QCOMPARE(m_scanner->queued(), std::size_t(0)); // every sample was taken before judging
+}
+
+QList<std::uint32_t> TestFtrsim::matchingFingers(const Template& probe)
+{
+    std::vector<Template> stored;
+    std::vector<FTR_DATA> data;
+    std::vector<FTR_DATA_KEY> keys;
+    for (const auto& [number, bytes] : m_enrolled) {
+        stored.push_back(bytes);
+    }
+    data.reserve(stored.size());
+    for (Template& bytes : stored) {
+        data.push_back({std::uint32_t(bytes.size()), bytes.data()});
+    }
+    for (const auto& [number, bytes] : m_enrolled) {
+        keys.push_back({{std::uint8_t(number)}, &data[keys.size()]});
+    }
+    const FTR_IDENTIFY_ARRAY candidates{std::uint32_t(keys.size()), keys.data()};
+    const FTR_DATA probeData{std::uint32_t(probe.size()), const_cast<std::uint8_t*>(probe.data())};
+    std::vector<FTR_MATCHED_RECORD> records(keys.size(), FTR_MATCHED_RECORD{{}, 0});
+    FTR_MATCHED_ARRAY matched{std::uint32_t(records.size()), records.data()};
+    std::uint32_t count = 0;
+    QList<std::uint32_t> fingers;
+    if (ftrsim_set_base_template(&probeData) != FTR_RETCODE_OK ||
+        ftrsim_identify(&candidates, &count, &matched) != FTR_RETCODE_OK) {
+        qWarning("the probe could not be compared");
+        return {0};
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        fingers << records[i].KeyValue[0];
+        if (records[i].FarAttained < 207) {
+            qWarning("a match at 207 reports attaining only %u", records[i].FarAttained);
+            return {0};
+        }
+    }
+    return fingers;
+}
+
+void TestFtrsim::impressionsMatchTheirOwnFinger()
+{
+    for (const auto& [number, probes] : m_probes) {
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            QVERIFY2(matchingFingers(probes[i]).contains(number),
+                     qPrintable(QStringLiteral("finger %1, probe %2").arg(number).arg(i)));
+        }
+    }
+}
+
+void TestFtrsim::noImpressionMatchesAnotherFinger()
+{
+    for (const auto& [number, probes] : m_probes) {
+        for (std::size_t i = 0; i < probes.size(); ++i) {
+            QList<std::uint32_t> others = matchingFingers(probes[i]);
+            others.removeAll(number);
+            QVERIFY2(others.isEmpty(), qPrintable(QStringLiteral("finger %1, probe %2 matches finger %3")
+                                                      .arg(number)
+                                                      .arg(i)
+                                                      .arg(others.value(0))));
+        }
+    }
+}
+
+void TestFtrsim::verifyTakesAFingerAgainstOneTemplate()
+{
+    Template stored = m_enrolled.at(3);
+    const FTR_DATA data{std::uint32_t(stored.size()), stored.data()};
+    for (std::uint32_t f : {3u, 1u}) {
+        place(f, 6);
+        Recorder recorder;
+        std::int32_t matched = -1;
+        std::uint32_t attained = 0;
+        QCOMPARE(ftrsim_verify(&recorder, &data, &matched, &attained), FTRAPI_RESULT(FTR_RETCODE_OK));
+        QCOMPARE(matched, f == 3 ? 1 : 0);
+        QCOMPARE(attained >= 207, f == 3);
+        QCOMPARE(recorder.protocol(), QStringLiteral("touch 1/1,frame,take-off 1/1"));
+    }
+}
+
+void TestFtrsim::malformedTemplatesAreRefused()
+{
+    Template good = m_enrolled.at(1);
+    Template cut(good.begin(), good.end() - 1);
+    Template scribbled = good;
+    scribbled[0] ^= 0xFF;
+    for (Template* bad : {&cut, &scribbled}) {
+        const FTR_DATA badData{std::uint32_t(bad->size()), bad->data()};
+        QCOMPARE(ftrsim_set_base_template(&badData), FTRAPI_RESULT(FTR_RETCODE_INVALID_ARG));
+        FTR_DATA goodData{std::uint32_t(good.size()), good.data()};
+        QCOMPARE(ftrsim_set_base_template(&goodData), FTRAPI_RESULT(FTR_RETCODE_OK));
+        FTR_DATA_KEY keys[2] = {{{}, &goodData}, {{}, const_cast<FTR_DATA*>(&badData)}};
+        const FTR_IDENTIFY_ARRAY candidates{2, keys};
+        std::uint32_t count = 77;
+        QCOMPARE(ftrsim_identify(&candidates, &count, nullptr), FTRAPI_RESULT(FTR_RETCODE_INVALID_ARG));
+        QCOMPARE(count, 77u);
+        std::int32_t matched = 0;
+        QCOMPARE(ftrsim_verify(nullptr, &badData, &matched, nullptr), FTRAPI_RESULT(FTR_RETCODE_INVALID_ARG));
+    }
+    FTR_DATA_KEY noData[1] = {{{}, nullptr}};
+    const FTR_IDENTIFY_ARRAY empty{1, noData};
+    std::uint32_t count = 0;
+    QCOMPARE(ftrsim_identify(&empty, &count, nullptr), FTRAPI_RESULT(FTR_RETCODE_INVALID_ARG));
+
+    // A buffer too small for the sample.
+    place(1, 4);
+    std::uint8_t tiny[8];
+    FTR_DATA small{sizeof tiny, tiny};
+    Recorder recorder;
+    QCOMPARE(ftrsim_take_sample(&recorder, FTR_PURPOSE_IDENTIFY, &small),
+             FTRAPI_RESULT(FTR_RETCODE_INVALID_ARG));
+    Buffer buffer;
+    QCOMPARE(ftrsim_take_sample(&recorder, FTR_PURPOSE_ENROLL, &buffer.data),
+             FTRAPI_RESULT(FTR_RETCODE_INVALID_PURPOSE));
+}
+
+void TestFtrsim::captureShowsTheSensorWithoutTakingTheFinger()
+{
+    std::vector<std::uint8_t> frame(FTRSIM_FRAME_WIDTH * FTRSIM_FRAME_HEIGHT, 0);
+    QCOMPARE(ftrsim_capture_frame(nullptr, frame.data()), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QVERIFY(std::all_of(frame.begin(), frame.end(), [](std::uint8_t b) { return b == 255; }));
+
+    place(2, 1);
+    QCOMPARE(ftrsim_capture_frame(nullptr, frame.data()), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QVERIFY(frame == finger(2).impression(1).pixels);
+    QCOMPARE(m_scanner->queued(), std::size_t(1));
+}
+
+void TestFtrsim::toolFeedsTheLibrary()
+{
+    const QString tool = QStringLiteral(FTRSIM_TOOL);
+    const auto run = [&tool](const QStringList& args) {
+        QProcess process;
+        process.start(tool, args);
+        process.waitForFinished(60000);
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    };
+    QTemporaryDir images;
+    const QString folder = images.filePath(QStringLiteral("f5"));
+    QCOMPARE(run({"unplug"}), 0);
+    QCOMPARE(run({"generate", "5", "1-4", folder}), 0);
+    QCOMPARE(run({"generate", "6", "1", images.filePath("other.pgm")}), 0);
+    const QString tpl = images.filePath(QStringLiteral("f5.tpl"));
+    QCOMPARE(run({"enroll", tpl, folder + "/f5-1.pgm", folder + "/f5-2.pgm", folder + "/f5-3.pgm"}), 0);
+    QCOMPARE(
+        run({"enroll", images.filePath("mixed.tpl"), folder + "/f5-1.pgm", images.filePath("other.pgm")}), 1);
+    QVERIFY(!QFile::exists(images.filePath("mixed.tpl")));
+    QCOMPARE(run({"generate", "5", "x", folder}), 2);
+    QCOMPARE(run({"frobnicate"}), 2);
+    QCOMPARE(run({"place", images.filePath("missing.pgm")}), 1);
+
+    QCOMPARE(run({"place", folder + "/f5-4.pgm"}), 0);
+    QCOMPARE(run({"fake"}), 0);
+    QCOMPARE(run({"place", images.filePath("other.pgm")}), 0);
+    Recorder recorder;
+    Template sample;
+    QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED));
+    QCOMPARE(run({"plug"}), 0);
+    QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_OK));
+
+    QFile file(tpl);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray stored = file.readAll();
+    FTR_DATA storedData{std::uint32_t(stored.size()), stored.data()};
+    FTR_DATA_KEY key{{}, &storedData};
+    const FTR_IDENTIFY_ARRAY candidates{1, &key};
+    const FTR_DATA sampleData{std::uint32_t(sample.size()), sample.data()};
+    QCOMPARE(ftrsim_set_base_template(&sampleData), FTRAPI_RESULT(FTR_RETCODE_OK));
+    std::uint32_t count = 0;
+    QCOMPARE(ftrsim_identify(&candidates, &count, nullptr), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(count, 1u);
+
+    recorder.events.clear();
+    recorder.cancelWhen = [](const Event& e) { return isSignal(e, FTR_SIGNAL_FAKE_SOURCE); };
+    QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_FAKE_SOURCE));
+}
+
+QTEST_GUILESS_MAIN(TestFtrsim)
+#include "tst_ftrsim.moc"
