@@ -8,10 +8,11 @@ namespace ftrsim {
 namespace {
 
 // Impostor scores fall off roughly exponentially above `tailStart`: the share at or above
-// tailStart + k * tailScale is about tailShare * exp(-k).
+// tailStart + k * tailScale is at most about tailShare * exp(-k). The scale is set wider than the
+// measured tail (0.1% at 211, 0.01% at 279 over 316,800 comparisons), to err on the strict side.
 constexpr double tailStart = 118.0;
 constexpr double tailShare = 0.01;
-constexpr double tailScale = 35.0;
+constexpr double tailScale = 50.0;
 
 } // namespace
 

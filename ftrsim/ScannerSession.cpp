@@ -99,6 +99,10 @@ ScannerParameters ScannerSession::parameters() const
 
 FTRAPI_RESULT ScannerSession::setParam(std::uint32_t param, FTR_PARAM_VALUE value)
 {
+    // Choosing the USB scanner as frame source needs one to be there, as with a real reader.
+    if (param == FTR_PARAM_CB_FRAME_SOURCE && value == FSD_FUTRONIC_USB && !VirtualScanner().plugged()) {
+        return FTR_RETCODE_DEVICE_NOT_CONNECTED;
+    }
     const std::lock_guard lock(m_parametersMutex);
     return m_parameters.set(param, value);
 }

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QProcess>
+#include <QTableWidget>
 
 namespace {
 

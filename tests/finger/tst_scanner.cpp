@@ -71,18 +71,20 @@ private:
     void placeImpressions(int finger, const QList<int>& numbers);
 
     QTemporaryDir m_images;
-    QTemporaryDir m_device;
+    std::unique_ptr<QTemporaryDir> m_device;
 };
 
 void TestScanner::initTestCase()
 {
     QVERIFY2(ScannerLibrary::instance().isLoaded(), qPrintable(ScannerLibrary::instance().errorText()));
-    qputenv("FTRSIM_DEVICE", m_device.path().toLocal8Bit());
 }
 
+// Every test starts with a scanner of its own, plugged in and configured.
 void TestScanner::init()
 {
-    tool({QStringLiteral("unplug")});
+    m_device = std::make_unique<QTemporaryDir>();
+    qputenv("FTRSIM_DEVICE", m_device->filePath(QStringLiteral("scanner")).toLocal8Bit());
+    tool({QStringLiteral("plug")});
     bCancelOperation = true;
     QVERIFY(SetSDKDefaultSettings());
     QVERIFY(!bCancelOperation);
@@ -153,7 +155,6 @@ void TestScanner::errorTexts()
 
 void TestScanner::enrollmentReportsEachSample()
 {
-    tool({QStringLiteral("plug")});
     placeImpressions(1, {1, 2, 3});
     RecordingDisplay display;
     FTR_DATA enrolled{0, nullptr};
@@ -171,7 +172,6 @@ void TestScanner::enrollmentReportsEachSample()
 
 void TestScanner::repeatedFirstSampleKeepsProgress()
 {
-    tool({QStringLiteral("plug")});
     const QString blank = m_images.filePath(QStringLiteral("blank.pgm"));
     std::string error;
     QVERIFY(ftrsim::GreyImage(320, 480, 250).savePgm(blank.toStdString(), &error));
@@ -189,7 +189,6 @@ void TestScanner::repeatedFirstSampleKeepsProgress()
 
 void TestScanner::cancelWhileWaitingLeavesNoBuffer()
 {
-    tool({QStringLiteral("plug")});
     RecordingDisplay display;
     FTR_DATA sample{0, nullptr};
     std::thread waiting([&sample] { Identify(sample); });
@@ -203,7 +202,6 @@ void TestScanner::cancelWhileWaitingLeavesNoBuffer()
 
 void TestScanner::fakeFingerAnsweredNoFails()
 {
-    tool({QStringLiteral("plug")});
     tool({QStringLiteral("fake")});
     placeImpressions(3, {1});
     RecordingDisplay display(false);
@@ -217,6 +215,7 @@ void TestScanner::fakeFingerAnsweredNoFails()
 
 void TestScanner::unpluggedScannerIsNotConnected()
 {
+    tool({QStringLiteral("unplug")});
     RecordingDisplay display;
     FTR_DATA sample{0, nullptr};
     Identify(sample);
