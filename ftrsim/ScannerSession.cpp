@@ -134,6 +134,16 @@ FTRAPI_RESULT ScannerSession::captureFrame(void* frameBuffer)
     return FTR_RETCODE_OK;
 }
 
+FingerSampler::Sample ScannerSession::takeOneSample(void* context) const
+{
+    const ScannerParameters settings = parameters();
+    const VirtualScanner scanner;
+    if (const FTRAPI_RESULT state = deviceState(settings, scanner); state != FTR_RETCODE_OK) {
+        return {state, {}};
+    }
+    return FingerSampler(scanner, settings.callback(), context).take(1, 1);
+}
+
 FTRAPI_RESULT ScannerSession::takeSample(void* context, std::uint32_t purpose, FTR_DATA* sample)
 {
     const Busy busy(m_busy);
@@ -146,12 +156,7 @@ FTRAPI_RESULT ScannerSession::takeSample(void* context, std::uint32_t purpose, F
     if (purpose != FTR_PURPOSE_IDENTIFY) {
         return FTR_RETCODE_INVALID_PURPOSE;
     }
-    const ScannerParameters settings = parameters();
-    const VirtualScanner scanner;
-    if (const FTRAPI_RESULT state = deviceState(settings, scanner); state != FTR_RETCODE_OK) {
-        return state;
-    }
-    const FingerSampler::Sample taken = FingerSampler(scanner, settings.callback(), context).take(1, 1);
+    const FingerSampler::Sample taken = takeOneSample(context);
     if (taken.result != FTR_RETCODE_OK) {
         return taken.result;
     }
@@ -222,19 +227,14 @@ FTRAPI_RESULT ScannerSession::verify(void* context, const FTR_DATA* enrolled, st
     if (!matched || !parseTemplate(enrolled, &stored)) {
         return FTR_RETCODE_INVALID_ARG;
     }
-    const ScannerParameters settings = parameters();
-    const VirtualScanner scanner;
-    if (const FTRAPI_RESULT state = deviceState(settings, scanner); state != FTR_RETCODE_OK) {
-        return state;
-    }
-    const FingerSampler::Sample taken = FingerSampler(scanner, settings.callback(), context).take(1, 1);
+    const FingerSampler::Sample taken = takeOneSample(context);
     if (taken.result != FTR_RETCODE_OK) {
         return taken.result;
     }
     MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(taken.minutiae);
     MinutiaeMatcher::index(probe);
     const int score = MinutiaeMatcher::score(probe, stored);
-    *matched = score >= MatchThreshold::forMeasure(settings.measure()) ? 1 : 0;
+    *matched = score >= MatchThreshold::forMeasure(parameters().measure()) ? 1 : 0;
     if (farAttained) {
         *farAttained = attainedMeasure(score);
     }

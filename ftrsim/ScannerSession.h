@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FingerSampler.h"
 #include "MinutiaeMatcher.h"
 #include "ScannerParameters.h"
 #include "ftrsim.h"
@@ -33,6 +34,8 @@ private:
     class Busy;
 
     ScannerParameters parameters() const;
+    // One finger from the scanner, or why none could be taken.
+    FingerSampler::Sample takeOneSample(void* context) const;
 
     mutable std::mutex m_parametersMutex;
     ScannerParameters m_parameters;

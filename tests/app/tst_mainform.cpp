@@ -1,5 +1,6 @@
 #include "RecordingSounds.h"
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "TestFirm.h"
 #include "app/TMainForm.h"
 #include "app/TYesNoForm.h"
@@ -31,12 +32,6 @@ public:
 
     QStringList texts;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList counterTexts(TMainForm& form)
 {
@@ -202,7 +197,7 @@ void TestMainForm::damagedDatabaseIsRefusedAndUnchanged()
     QVERIFY(form.forcedClose);
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(dialogs.texts.size(), 1); // no exit question on a forced close
-    QCOMPARE(readAll(path), damaged);
+    QCOMPARE(TestFiles::read(path), damaged);
 }
 
 void TestMainForm::messageDialogEndsOnEveryKey_data()

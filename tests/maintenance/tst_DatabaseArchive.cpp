@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "TestFirm.h"
 #include "maintenance/DatabaseArchive.h"
 #include "maintenance/TBackupFile.h"
@@ -12,19 +13,6 @@
 #include <QtEndian>
 
 namespace {
-
-QByteArray readAll(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // A database of the system with enough attendance to fill several chunks.
 void makeDatabase(int works)
@@ -119,8 +107,8 @@ void TestDatabaseArchive::restoreReplacesTheDatabaseAndDropsItsLog()
         TestFirm(db).addBranch("later");
     }
     // A log left by a station that died holds pages of the old file only.
-    writeFile("Tavrin.qor-wal", QByteArray(4096, 'w'));
-    writeFile("Tavrin.qor-shm", QByteArray(4096, 's'));
+    TestFiles::write("Tavrin.qor-wal", QByteArray(4096, 'w'));
+    TestFiles::write("Tavrin.qor-shm", QByteArray(4096, 's'));
     TBackupFile archive;
     DatabaseArchive restore(archive);
     QVERIFY2(restore.restore("x.qbf", "Tavrin.qor"), qPrintable(restore.errorText()));
@@ -151,7 +139,7 @@ void TestDatabaseArchive::badArchiveLeavesTheDatabase()
     TempFolder folder;
     QDir().mkdir("src");
     if (kind == "text") {
-        writeFile("src/Tavrin.qor", "hello");
+        TestFiles::write("src/Tavrin.qor", "hello");
     } else if (kind == "foreign") {
         quorvDatabase other;
         QVERIFY(QDir::setCurrent("src"));
@@ -162,14 +150,14 @@ void TestDatabaseArchive::badArchiveLeavesTheDatabase()
     } else if (kind == "damaged pages") {
         QVERIFY(QDir::setCurrent("src"));
         makeDatabase(400);
-        QByteArray bytes = readAll("Tavrin.qor");
+        QByteArray bytes = TestFiles::read("Tavrin.qor");
         // Scribble over the third page, a table's root; the header stays ours.
         QVERIFY(bytes.size() > 3 * 4096);
         bytes.replace(2 * 4096, 4096, QByteArray(4096, char(0xA5)));
-        writeFile("Tavrin.qor", bytes);
+        TestFiles::write("Tavrin.qor", bytes);
         QVERIFY(QDir::setCurrent(".."));
     } else {
-        writeFile("src/other.qor", "x");
+        TestFiles::write("src/other.qor", "x");
     }
     TBackupFile archive;
     const QStringList listed = kind == "other name" ? QStringList{"src/other.qor"}
@@ -178,12 +166,12 @@ void TestDatabaseArchive::badArchiveLeavesTheDatabase()
     QVERIFY(archive.Backup(listed, "x.qbf"));
 
     makeDatabase(3);
-    const QByteArray before = readAll("Tavrin.qor");
+    const QByteArray before = TestFiles::read("Tavrin.qor");
     const QStringList filesBefore = folderFiles();
     DatabaseArchive restore(archive);
     QVERIFY(!restore.restore("x.qbf", "Tavrin.qor"));
     QVERIFY(!restore.errorText().isEmpty());
-    QCOMPARE(readAll("Tavrin.qor"), before);
+    QCOMPARE(TestFiles::read("Tavrin.qor"), before);
     QCOMPARE(folderFiles(), filesBefore);
 }
 
@@ -197,19 +185,19 @@ void TestDatabaseArchive::everyTruncationLeavesTheDatabase()
         TBackupFile archive;
         QVERIFY(DatabaseArchive(archive).backup(db, "x.qbf"));
     }
-    const QByteArray whole = readAll("x.qbf");
+    const QByteArray whole = TestFiles::read("x.qbf");
     const QList<qint64> starts = recordStarts(whole);
     QVERIFY(starts.size() > 8);
-    writeFile("Tavrin.qor-wal", "stale log");
-    const QByteArray before = readAll("Tavrin.qor");
+    TestFiles::write("Tavrin.qor-wal", "stale log");
+    const QByteArray before = TestFiles::read("Tavrin.qor");
     const QStringList filesBefore = folderFiles();
     for (qint64 cut : starts) {
-        writeFile("x.qbf", whole.left(cut));
+        TestFiles::write("x.qbf", whole.left(cut));
         TBackupFile archive;
         DatabaseArchive restore(archive);
         QVERIFY2(!restore.restore("x.qbf", "Tavrin.qor"), qPrintable(QString::number(cut)));
-        QCOMPARE(readAll("Tavrin.qor"), before);
-        QCOMPARE(readAll("Tavrin.qor-wal"), QByteArray("stale log"));
+        QCOMPARE(TestFiles::read("Tavrin.qor"), before);
+        QCOMPARE(TestFiles::read("Tavrin.qor-wal"), QByteArray("stale log"));
         QCOMPARE(folderFiles(), filesBefore);
     }
 }
@@ -218,7 +206,7 @@ void TestDatabaseArchive::flippedBytesLeaveTheDatabaseSound()
 {
     TempFolder folder;
     makeDatabase(50);
-    const QByteArray archived = readAll("Tavrin.qor");
+    const QByteArray archived = TestFiles::read("Tavrin.qor");
     {
         quorvDatabase db;
         QVERIFY(db.open(QStringLiteral("Tavrin")));
@@ -226,8 +214,8 @@ void TestDatabaseArchive::flippedBytesLeaveTheDatabaseSound()
         QVERIFY(DatabaseArchive(archive).backup(db, "x.qbf"));
         TestFirm(db).addBranch("after the backup");
     }
-    const QByteArray whole = readAll("x.qbf");
-    const QByteArray current = readAll("Tavrin.qor");
+    const QByteArray whole = TestFiles::read("x.qbf");
+    const QByteArray current = TestFiles::read("Tavrin.qor");
     QVERIFY(current != archived);
     // A flip in a date, a folder of the stored name or an unused deflate code changes nothing
     // that is restored; any other must be refused.
@@ -236,15 +224,15 @@ void TestDatabaseArchive::flippedBytesLeaveTheDatabaseSound()
     for (qint64 at = 0; at < whole.size(); at += 3, ++flips) {
         QByteArray flipped = whole;
         flipped[at] = char(flipped[at] ^ 0x10);
-        writeFile("x.qbf", flipped);
+        TestFiles::write("x.qbf", flipped);
         TBackupFile archive;
         DatabaseArchive restore(archive);
         if (restore.restore("x.qbf", "Tavrin.qor")) {
-            QVERIFY2(readAll("Tavrin.qor") == archived, qPrintable(QString::number(at)));
-            writeFile("Tavrin.qor", current);
+            QVERIFY2(TestFiles::read("Tavrin.qor") == archived, qPrintable(QString::number(at)));
+            TestFiles::write("Tavrin.qor", current);
         } else {
             ++refused;
-            QCOMPARE(readAll("Tavrin.qor"), current);
+            QCOMPARE(TestFiles::read("Tavrin.qor"), current);
         }
     }
     QVERIFY2(refused > flips * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(refused).arg(flips)));

@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "maintenance/TBackupFile.h"
 
 #include <QDir>
@@ -21,19 +22,6 @@ QByteArray word(qint32 value)
 QByteArray text(const QByteArray& bytes)
 {
     return word(qint32(bytes.size())) + bytes;
-}
-
-QByteArray readAll(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& name, const QByteArray& bytes)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QByteArray noise(int size, quint32 seed)
@@ -127,8 +115,8 @@ private slots:
 void TestBackupFile::writesTheLayoutByteForByte()
 {
     TempFolder folder;
-    writeFile("a.txt", "abc");
-    writeFile("empty.dat", "");
+    TestFiles::write("a.txt", "abc");
+    TestFiles::write("empty.dat", "");
     const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 30, 21));
     for (const char* name : {"a.txt", "empty.dat"}) {
         QFile file(name);
@@ -154,16 +142,16 @@ void TestBackupFile::writesTheLayoutByteForByte()
                                 + word(14) + abcStream + word(0)                              //
                                 + text("empty.dat") + date + QByteArray("EC2\0", 4) + word(0) //
                                 + word(0);
-    QCOMPARE(readAll("x.qbf").toHex(), expected.toHex());
+    QCOMPARE(TestFiles::read("x.qbf").toHex(), expected.toHex());
 }
 
 void TestBackupFile::emptyFileGivesAnEmptySegment()
 {
     TempFolder folder;
-    writeFile("Tavrin.qor", "");
+    TestFiles::write("Tavrin.qor", "");
     TBackupFile archive;
     QVERIFY(archive.Backup({"Tavrin.qor"}, "x.qbf"));
-    const QByteArray bytes = readAll("x.qbf");
+    const QByteArray bytes = TestFiles::read("x.qbf");
     QVERIFY(bytes.endsWith(QByteArray("EC2\0", 4) + word(0) + word(0)));
     QVERIFY(archive.Verify("x.qbf"));
     QCOMPARE(archive.entries().size(), 1);
@@ -173,12 +161,12 @@ void TestBackupFile::emptyFileGivesAnEmptySegment()
 void TestBackupFile::splitsIntoChunksOfSixteenKilobytes()
 {
     TempFolder folder;
-    writeFile("Tavrin.qor", ledger(40000));
+    TestFiles::write("Tavrin.qor", ledger(40000));
     TBackupFile archive;
     QList<int> percents;
     archive.OnProgress = [&](const QString&, int percent) { percents << percent; };
     QVERIFY(archive.Backup({"Tavrin.qor"}, "x.qbf"));
-    const QByteArray bytes = readAll("x.qbf");
+    const QByteArray bytes = TestFiles::read("x.qbf");
     const Scan scan = scanFirstVolume(bytes);
     QCOMPARE(scan.chunkWords.size(), 3);
     qint64 at = scan.boundaries.at(scan.boundaries.indexOf(scan.dateOffsets.first()) + 2);
@@ -201,24 +189,24 @@ void TestBackupFile::storesIncompressibleChunksRaw()
 {
     TempFolder folder;
     const QByteArray data = noise(16384, 7) + ledger(100);
-    writeFile("Tavrin.qor", data);
+    TestFiles::write("Tavrin.qor", data);
     TBackupFile archive;
     QVERIFY(archive.Backup({"Tavrin.qor"}, "x.qbf"));
-    const Scan scan = scanFirstVolume(readAll("x.qbf"));
+    const Scan scan = scanFirstVolume(TestFiles::read("x.qbf"));
     QCOMPARE(scan.chunkWords.size(), 2);
     QCOMPARE(scan.chunkWords.first(), -16384);
     QVERIFY(scan.chunkWords.last() > 0);
 
     QDir().mkdir("out");
     QVERIFY2(archive.Restore("x.qbf", "out"), qPrintable(archive.errorText()));
-    QCOMPARE(readAll("out/Tavrin.qor"), data);
+    QCOMPARE(TestFiles::read("out/Tavrin.qor"), data);
 }
 
 void TestBackupFile::continuesInNumberedVolumes()
 {
     TempFolder folder;
     const QByteArray data = noise(100000, 11);
-    writeFile("Tavrin.qor", data);
+    TestFiles::write("Tavrin.qor", data);
     TBackupFile archive;
     archive.setMaxSize(40000);
     QList<int> asked;
@@ -228,39 +216,39 @@ void TestBackupFile::continuesInNumberedVolumes()
     };
     QVERIFY2(archive.Backup({"Tavrin.qor"}, "x.qbf"), qPrintable(archive.errorText()));
     QCOMPARE(asked, (QList<int>{2, 3, 4}));
-    const QByteArray first = readAll("x.qbf");
+    const QByteArray first = TestFiles::read("x.qbf");
     QVERIFY(first.endsWith(word(0) + text("NEXT:DISK002")));
     for (const char* name : {"x.qbf", "x.002", "x.003", "x.004"})
         QVERIFY2(QFileInfo(name).size() <= 40000, name);
-    QVERIFY(readAll("x.002").startsWith(QByteArray("EC2\0", 4)));
-    QVERIFY(readAll("x.004").endsWith(word(0) + word(0)));
+    QVERIFY(TestFiles::read("x.002").startsWith(QByteArray("EC2\0", 4)));
+    QVERIFY(TestFiles::read("x.004").endsWith(word(0) + word(0)));
 
     asked.clear();
     QDir().mkdir("out");
     QVERIFY2(archive.Restore("x.qbf", "out"), qPrintable(archive.errorText()));
     QCOMPARE(asked, (QList<int>{2, 3, 4}));
     QCOMPARE(archive.entries().size(), 1);
-    QCOMPARE(readAll("out/Tavrin.qor"), data);
+    QCOMPARE(TestFiles::read("out/Tavrin.qor"), data);
 }
 
 void TestBackupFile::refusedVolumeKeepsTheOldArchive()
 {
     TempFolder folder;
-    writeFile("Tavrin.qor", noise(100000, 3));
-    writeFile("x.qbf", "old archive");
+    TestFiles::write("Tavrin.qor", noise(100000, 3));
+    TestFiles::write("x.qbf", "old archive");
     TBackupFile archive;
     archive.setMaxSize(40000);
     archive.OnNeedDisk = [](int) { return false; };
     QVERIFY(!archive.Backup({"Tavrin.qor"}, "x.qbf"));
     QVERIFY(!archive.errorText().isEmpty());
-    QCOMPARE(readAll("x.qbf"), QByteArray("old archive"));
+    QCOMPARE(TestFiles::read("x.qbf"), QByteArray("old archive"));
     QCOMPARE(QDir().entryList(QDir::Files), (QStringList{"Tavrin.qor", "x.qbf"}));
 }
 
 void TestBackupFile::tooSmallLimitFails()
 {
     TempFolder folder;
-    writeFile("Tavrin.qor", ledger(50000));
+    TestFiles::write("Tavrin.qor", ledger(50000));
     TBackupFile archive;
     archive.setMaxSize(16488);
     QVERIFY(!archive.Backup({"Tavrin.qor"}, "x.qbf"));
@@ -284,7 +272,7 @@ void TestBackupFile::threadsWriteTheSameBytes()
     QByteArray data;
     for (quint32 part = 0; part < 12; ++part)
         data += part % 3 == 0 ? noise(20000, part) : ledger(30000 + int(part));
-    writeFile("Tavrin.qor", data);
+    TestFiles::write("Tavrin.qor", data);
     QList<QList<QByteArray>> archives;
     for (int threads : {1, 2, 3}) {
         TBackupFile archive;
@@ -292,15 +280,15 @@ void TestBackupFile::threadsWriteTheSameBytes()
         archive.setThreadCount(threads);
         const QString name = QStringLiteral("t%1.qbf").arg(threads);
         QVERIFY2(archive.Backup({"Tavrin.qor"}, name), qPrintable(archive.errorText()));
-        QList<QByteArray> volumes{readAll(name)};
+        QList<QByteArray> volumes{TestFiles::read(name)};
         for (int v = 2; QFile::exists(TBackupFile::volumeName(name, v)); ++v)
-            volumes << readAll(TBackupFile::volumeName(name, v));
+            volumes << TestFiles::read(TBackupFile::volumeName(name, v));
         archives << volumes;
 
         const QString out = QStringLiteral("out%1").arg(threads);
         QDir().mkdir(out);
         QVERIFY2(archive.Restore(name, out), qPrintable(archive.errorText()));
-        QCOMPARE(readAll(out + "/Tavrin.qor"), data);
+        QCOMPARE(TestFiles::read(out + "/Tavrin.qor"), data);
     }
     QVERIFY(maxSize == 0 || archives.first().size() > 1);
     QCOMPARE(archives.at(1), archives.at(0));
@@ -330,7 +318,7 @@ void TestBackupFile::restoresBareNamesOnly()
     QFETCH(QString, restoredAs);
     TempFolder folder;
     const QByteArray stream = qCompress(QByteArray("data"), 1).mid(4);
-    writeFile("x.qbf", text("Backup Quorv") + word(4) + word(1) + text(storedName) + word(0) +
+    TestFiles::write("x.qbf", text("Backup Quorv") + word(4) + word(1) + text(storedName) + word(0) +
                            QByteArray("EC2\0", 4) + word(qint32(stream.size())) + stream + word(0) + word(0));
     QDir().mkpath("out/inner");
     TBackupFile archive;
@@ -343,7 +331,7 @@ void TestBackupFile::restoresBareNamesOnly()
     written.removeAll("x.qbf");
     QCOMPARE(written, restoredAs.isEmpty() ? QStringList() : QStringList{restoredAs});
     if (restored)
-        QCOMPARE(readAll("out/inner/" + restoredAs), QByteArray("data"));
+        QCOMPARE(TestFiles::read("out/inner/" + restoredAs), QByteArray("data"));
     else
         QVERIFY(!archive.errorText().isEmpty());
 }
@@ -351,32 +339,32 @@ void TestBackupFile::restoresBareNamesOnly()
 void TestBackupFile::truncatedArchiveFailsCleanly()
 {
     TempFolder folder;
-    writeFile("Tavrin.qor", ledger(20000) + noise(16384, 5));
-    writeFile("empty.dat", "");
+    TestFiles::write("Tavrin.qor", ledger(20000) + noise(16384, 5));
+    TestFiles::write("empty.dat", "");
     TBackupFile archive;
     archive.setMaxSize(20000);
     QVERIFY(archive.Backup({"Tavrin.qor", "empty.dat"}, "x.qbf"));
     QVERIFY(QFile::exists("x.002"));
     QDir().mkdir("out");
-    writeFile("out/Tavrin.qor", "current database");
+    TestFiles::write("out/Tavrin.qor", "current database");
 
     for (const QString volume : {"x.qbf", "x.002"}) {
-        const QByteArray whole = readAll(volume);
+        const QByteArray whole = TestFiles::read(volume);
         QSet<qint64> cuts;
-        for (qint64 at : scanFirstVolume(readAll("x.qbf")).boundaries)
+        for (qint64 at : scanFirstVolume(TestFiles::read("x.qbf")).boundaries)
             cuts << at << at + 1 << at + 3;
         for (qint64 at = 0; at < whole.size(); at += 997)
             cuts << at;
         for (qint64 cut : cuts) {
             if (cut >= whole.size())
                 continue;
-            writeFile(volume, whole.left(cut));
+            TestFiles::write(volume, whole.left(cut));
             QVERIFY2(!archive.Restore("x.qbf", "out"),
                      qPrintable(volume + " cut at " + QString::number(cut)));
             QVERIFY(!archive.errorText().isEmpty());
-            QCOMPARE(readAll("out/Tavrin.qor"), QByteArray("current database"));
+            QCOMPARE(TestFiles::read("out/Tavrin.qor"), QByteArray("current database"));
         }
-        writeFile(volume, whole);
+        TestFiles::write(volume, whole);
     }
     QVERIFY(archive.Restore("x.qbf", "out"));
 }
@@ -384,11 +372,11 @@ void TestBackupFile::truncatedArchiveFailsCleanly()
 void TestBackupFile::flippedByteFailsCleanly()
 {
     TempFolder folder;
-    writeFile("Tavrin.qor", ledger(3000));
-    writeFile("empty.dat", "");
+    TestFiles::write("Tavrin.qor", ledger(3000));
+    TestFiles::write("empty.dat", "");
     TBackupFile archive;
     QVERIFY(archive.Backup({"Tavrin.qor", "empty.dat"}, "x.qbf"));
-    const QByteArray whole = readAll("x.qbf");
+    const QByteArray whole = TestFiles::read("x.qbf");
     const Scan scan = scanFirstVolume(whole);
     // Nothing can tell a changed date or a larger file count from a true one.
     QSet<qint64> undetectable;
@@ -399,27 +387,27 @@ void TestBackupFile::flippedByteFailsCleanly()
 
     archive.setAllowedNames({"Tavrin.qor", "empty.dat"});
     QDir().mkdir("out");
-    writeFile("out/Tavrin.qor", "current database");
+    TestFiles::write("out/Tavrin.qor", "current database");
     for (qint64 at = 0; at < whole.size(); ++at) {
         QByteArray flipped = whole;
         flipped[at] = char(flipped[at] ^ 0x55);
-        writeFile("x.qbf", flipped);
+        TestFiles::write("x.qbf", flipped);
         const bool restored = archive.Restore("x.qbf", "out");
         if (undetectable.contains(at)) {
             if (restored)
-                writeFile("out/Tavrin.qor", "current database");
+                TestFiles::write("out/Tavrin.qor", "current database");
             continue;
         }
         QVERIFY2(!restored, qPrintable("flipped at " + QString::number(at)));
         QVERIFY(!archive.errorText().isEmpty());
-        QCOMPARE(readAll("out/Tavrin.qor"), QByteArray("current database"));
+        QCOMPARE(TestFiles::read("out/Tavrin.qor"), QByteArray("current database"));
     }
 }
 
 void TestBackupFile::restoreSetsDateAndOwnerOnlyAccess()
 {
     TempFolder folder;
-    writeFile("Tavrin.qor", ledger(1000));
+    TestFiles::write("Tavrin.qor", ledger(1000));
     const QDateTime stamp(QDate(2023, 12, 31), QTime(23, 59, 58));
     {
         QFile file("Tavrin.qor");
@@ -431,7 +419,7 @@ void TestBackupFile::restoreSetsDateAndOwnerOnlyAccess()
     QCOMPARE(QFileInfo("x.qbf").permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
     QDir().mkdir("out");
-    writeFile("out/Tavrin.qor", "older");
+    TestFiles::write("out/Tavrin.qor", "older");
     QVERIFY(archive.Restore("x.qbf", "out"));
     const QFileInfo restored("out/Tavrin.qor");
     QCOMPARE(restored.lastModified(), stamp);

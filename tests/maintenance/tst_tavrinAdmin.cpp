@@ -4,6 +4,7 @@
 #include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/Statement.h"
@@ -34,12 +35,6 @@ Run admin(const QStringList& arguments, const QString& folder)
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-QByteArray readAll(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A clock station stand-in: holds the database open and commits one Work record after another,
@@ -177,17 +172,17 @@ void TestTavrinAdmin::verifyListsAndReportsDamage()
     QVERIFY(sound.out.contains(folder.file("Tavrin.qor")));
     QVERIFY(sound.out.contains(QString::number(size)));
 
-    QByteArray damaged = readAll(folder.file("x.qbf"));
+    QByteArray damaged = TestFiles::read(folder.file("x.qbf"));
     damaged.chop(9);
     QFile file(folder.file("x.qbf"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(damaged);
     file.close();
-    const QByteArray archiveBefore = readAll(folder.file("x.qbf"));
+    const QByteArray archiveBefore = TestFiles::read(folder.file("x.qbf"));
     const Run broken = admin({"verify", "x.qbf"}, folder.path());
     QCOMPARE(broken.status, 1);
     QVERIFY(broken.err.contains("damaged"));
-    QCOMPARE(readAll(folder.file("x.qbf")), archiveBefore);
+    QCOMPARE(TestFiles::read(folder.file("x.qbf")), archiveBefore);
 
     const Run missing = admin({"verify", "nothing.qbf"}, folder.path());
     QCOMPARE(missing.status, 1);

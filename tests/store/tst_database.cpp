@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "TestFirm.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
@@ -14,19 +15,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QStringList columnsOf(quorvDatabase& db, const char* table)
 {
@@ -49,7 +37,7 @@ QByteArray goodDatabaseBytes()
         }
         TestFirm(db).addBranch("總行");
     }
-    return readAll(folder.file(QStringLiteral("Tavrin.qor")));
+    return TestFiles::read(folder.file(QStringLiteral("Tavrin.qor")));
 }
 
 QByteArray foreignSqliteBytes()
@@ -60,7 +48,7 @@ QByteArray foreignSqliteBytes()
     sqlite3_exec(other, "CREATE TABLE Branch(name TEXT); INSERT INTO Branch VALUES ('x');", nullptr, nullptr,
                  nullptr);
     sqlite3_close(other);
-    return readAll(folder.file(QStringLiteral("other.db")));
+    return TestFiles::read(folder.file(QStringLiteral("other.db")));
 }
 
 } // namespace
@@ -157,12 +145,12 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone()
     QFETCH(QByteArray, bytes);
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("Tavrin.qor"));
-    writeFile(path, bytes);
+    TestFiles::write(path, bytes);
     quorvDatabase db;
     QVERIFY(!db.open(QStringLiteral("Tavrin")));
     QVERIFY(!db.isOpen());
     QVERIFY(!db.errorText().isEmpty());
-    QCOMPARE(readAll(path), bytes);
+    QCOMPARE(TestFiles::read(path), bytes);
 }
 
 void TestDatabase::datesOutsideThe32BitRangeAreKept()
