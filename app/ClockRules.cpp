@@ -89,7 +89,8 @@ PunchResult ClockRules::clockIn(const Employee& employee)
     }
     m_sounds.beep();
     WorkTable::insert(m_db, record);
-    return PunchResult{PunchResult::ClockedIn, aboutEmployee(employee, "上班了."), PresenceBoard::compute(m_db)};
+    return PunchResult{PunchResult::ClockedIn, aboutEmployee(employee, "上班了."),
+                       PresenceBoard::compute(m_db)};
 }
 
 PunchResult ClockRules::clockOut(const Employee& employee)
@@ -139,7 +140,8 @@ PunchResult ClockRules::closeAgainstSlots(const Employee& employee, const POsiti
     if (!sameWeekday && slot.endsAtMidnight()) {
         return splitAtMidnight(employee, record);
     }
-    const bool beforeEnd = slot.leaveHour > out.hour || (slot.leaveHour == out.hour && slot.leaveMinute > out.minute);
+    const bool beforeEnd =
+        slot.leaveHour > out.hour || (slot.leaveHour == out.hour && slot.leaveMinute > out.minute);
     if (!position.canEarlyLeave && sameWeekday && beforeEnd) {
         return refusal(PunchResult::NotClockedOut, QStringLiteral("未到下班時間: %1:%2")
                                                        .arg(int(slot.leaveHour), 2, 10, QLatin1Char('0'))
@@ -175,5 +177,6 @@ PunchResult ClockRules::clockedOut(const Employee& employee, const Work& record)
 {
     m_sounds.exclamation();
     WorkTable::update(m_db, record);
-    return PunchResult{PunchResult::ClockedOut, aboutEmployee(employee, "下班了."), PresenceBoard::compute(m_db)};
+    return PunchResult{PunchResult::ClockedOut, aboutEmployee(employee, "下班了."),
+                       PresenceBoard::compute(m_db)};
 }

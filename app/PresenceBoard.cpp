@@ -50,8 +50,9 @@ BoardSnapshot PresenceBoard::compute(quorvDatabase& db)
     board.totalWork = int(board.rows.size());
 
     if (!branches.empty()) {
-        const auto [least, most] = std::minmax_element(atWorkPerBranch.begin(), atWorkPerBranch.end(),
-                                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        const auto [least, most] =
+            std::minmax_element(atWorkPerBranch.begin(), atWorkPerBranch.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; });
         board.minEmployee = least->second;
         board.maxEmployee = most->second;
     }

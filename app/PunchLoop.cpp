@@ -40,7 +40,8 @@ void PunchLoop::run()
         bCancelOperation = true; // an end pressed while preparing still counts
     }
     if (!ready || bCancelOperation) {
-        emit promptChanged(ready ? QStringLiteral("按 [開始打卡] 鈕開始打卡") : QStringLiteral("未能連接指模機"));
+        emit promptChanged(ready ? QStringLiteral("按 [開始打卡] 鈕開始打卡")
+                                 : QStringLiteral("未能連接指模機"));
         emit endRequested();
         m_db.detach();
         emit finished();
@@ -83,7 +84,8 @@ bool PunchLoop::punchFirstMatch()
         if (employee.finger.empty()) {
             continue;
         }
-        FTR_DATA stored{std::uint32_t(employee.finger.size()), const_cast<std::uint8_t*>(employee.finger.data())};
+        FTR_DATA stored{std::uint32_t(employee.finger.size()),
+                        const_cast<std::uint8_t*>(employee.finger.data())};
         IdentifyCheck(stored);
         if (stored.dwSize != 0) {
             continue;

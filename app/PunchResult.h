@@ -9,7 +9,14 @@
 // What one clock-in or clock-out did, for the window to show.
 struct PunchResult
 {
-    enum Outcome { ClockedIn, AtWork, Refused, ClockedOut, NotClockedOut };
+    enum Outcome
+    {
+        ClockedIn,
+        AtWork,
+        Refused,
+        ClockedOut,
+        NotClockedOut
+    };
 
     Outcome outcome = Refused;
     QString message;                    // empty: the message label stays as it is

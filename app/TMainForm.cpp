@@ -28,7 +28,7 @@ struct GridColumn
     int width;
 };
 
-const GridColumn gridColumns[] = {{"時間", 80}, {"日期", 70}, {"員工", 50},  {"員工名稱", 150},
+const GridColumn gridColumns[] = {{"時間", 80}, {"日期", 70}, {"員工", 50}, {"員工名稱", 150},
                                   {"職位", 50}, {"分行", 50}, {"遲到", 50}};
 constexpr int gridRowHeight = 28;
 
@@ -59,10 +59,11 @@ QToolButton* actionButton(QAction* action, QWidget* parent)
 } // namespace
 
 TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
-    : QMainWindow(parent), dateClock(namedLabel("dateClock", {}, this)), timeClock(namedLabel("timeClock", {}, this)),
+    : QMainWindow(parent), dateClock(namedLabel("dateClock", {}, this)),
+      timeClock(namedLabel("timeClock", {}, this)),
       grid(new QTableWidget(0, int(std::size(gridColumns)), this)),
-      prompt(namedLabel("prompt", QString::fromUtf8(idlePrompt), this)), message(namedLabel("message", {}, this)),
-      totalWork(namedLabel("totalWork", QStringLiteral("0"), this)),
+      prompt(namedLabel("prompt", QString::fromUtf8(idlePrompt), this)),
+      message(namedLabel("message", {}, this)), totalWork(namedLabel("totalWork", QStringLiteral("0"), this)),
       totalLate(namedLabel("totalLate", QStringLiteral("0"), this)),
       maxEmployee(namedLabel("maxEmployee", QStringLiteral("0"), this)),
       minEmployee(namedLabel("minEmployee", QStringLiteral("0"), this)),
@@ -70,7 +71,8 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
       totalBranch(namedLabel("totalBranch", QStringLiteral("0"), this)),
       startAction(makeAction("startAction", QStringLiteral("開始打卡 f2"), {}, Qt::Key_F2)),
       endAction(makeAction("endAction", QStringLiteral("結束打卡 F3"), QStringLiteral("下班"), Qt::Key_F3)),
-      settingAction(makeAction("settingAction", QStringLiteral("進入設定 F9"), QStringLiteral("設定"), Qt::Key_F9)),
+      settingAction(
+          makeAction("settingAction", QStringLiteral("進入設定 F9"), QStringLiteral("設定"), Qt::Key_F9)),
       exitAction(makeAction("exitAction", {}, QStringLiteral("離開此系統"), Qt::Key_F12)),
       ActionList1{startAction, endAction, settingAction, exitAction},
       punchPauseMilliseconds(PunchLoop::defaultPauseMilliseconds), m_db(db), m_sounds(sounds),
@@ -94,7 +96,8 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setStretchLastSection(false);
     for (int column = 0; column < grid->columnCount(); ++column) {
-        grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(gridColumns[column].heading)));
+        grid->setHorizontalHeaderItem(column,
+                                      new QTableWidgetItem(QString::fromUtf8(gridColumns[column].heading)));
         grid->setColumnWidth(column, gridColumns[column].width);
     }
 
@@ -167,9 +170,8 @@ QWidget* TMainForm::buildCounters()
     auto* counters = new QWidget(this);
     auto* row = new QHBoxLayout(counters);
     const std::pair<const char*, QLabel*> captions[] = {
-        {"上班總數:", totalWork},         {"遲到總數:", totalLate},
-        {"最多人數:", maxEmployee},       {"最少人數:", minEmployee},
-        {"總員工人數:", totalEmployee}, {"總分行數量:", totalBranch}};
+        {"上班總數:", totalWork},   {"遲到總數:", totalLate},       {"最多人數:", maxEmployee},
+        {"最少人數:", minEmployee}, {"總員工人數:", totalEmployee}, {"總分行數量:", totalBranch}};
     for (const auto& [caption, value] : captions) {
         row->addWidget(new QLabel(QString::fromUtf8(caption), counters));
         row->addWidget(value);
@@ -182,7 +184,8 @@ QWidget* TMainForm::buildCounters()
 void TMainForm::updateClocks()
 {
     const DateTime now = DateTime::current();
-    dateClock->setText(QStringLiteral("%1/%2/%3").arg(now.year()).arg(twoDigits(now.month()), twoDigits(now.day())));
+    dateClock->setText(
+        QStringLiteral("%1/%2/%3").arg(now.year()).arg(twoDigits(now.month()), twoDigits(now.day())));
     timeClock->setText(twoDigits(now.hour()) + QLatin1Char(':') + twoDigits(now.minute()) + QLatin1Char(':') +
                        twoDigits(now.second()));
 }

@@ -21,8 +21,9 @@ constexpr int buttonHeight = 32;
 } // namespace
 
 TYesNoForm::TYesNoForm(QWidget* owner)
-    : QDialog(owner), msg(new QLabel(this)), YesButton(new QPushButton(this)), NoButton(new QPushButton(this)),
-      YesAction(new QAction(QStringLiteral("是 F4"), this)), NoAction(new QAction(QStringLiteral("否 Esc"), this))
+    : QDialog(owner), msg(new QLabel(this)), YesButton(new QPushButton(this)),
+      NoButton(new QPushButton(this)), YesAction(new QAction(QStringLiteral("是 F4"), this)),
+      NoAction(new QAction(QStringLiteral("否 Esc"), this))
 {
     setObjectName(QStringLiteral("TYesNoForm"));
     setWindowTitle(QStringLiteral("信息"));

@@ -2,9 +2,10 @@
 // the first board shown by the clock station.
 //
 //   bench_board            builds the database in a temporary folder and prints the figures
-//   bench_board --station  (internal) starts a station in the current folder and exits once its board is shown
-#include "app/PresenceBoard.h"
+//   bench_board --station  (internal) starts a station in the current folder and exits once its board is
+//   shown
 #include "app/DesktopSounds.h"
+#include "app/PresenceBoard.h"
 #include "app/TMainForm.h"
 #include "app/TYesNoForm.h"
 #include "store/BranchTable.h"
@@ -14,9 +15,9 @@
 #include "store/quorvDatabase.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -81,8 +82,8 @@ void measureRefresh(quorvDatabase& db, const char* label)
         db.commit();
     }
     std::printf("board refresh, %s: %.2f ms (%d rows, %d late, max %d, min %d)\n", label,
-                double(timer.nsecsElapsed()) / rounds / 1e6, board.totalWork, board.totalLate, board.maxEmployee,
-                board.minEmployee);
+                double(timer.nsecsElapsed()) / rounds / 1e6, board.totalWork, board.totalLate,
+                board.maxEmployee, board.minEmployee);
 }
 
 int runStation(int argc, char* argv[])
@@ -130,11 +131,12 @@ int main(int argc, char* argv[])
     for (int run = 0; run < 3; ++run) {
         QProcess station;
         timer.restart();
-        station.start(self, {QStringLiteral("--station"), QStringLiteral("-platform"),
-                                                        QStringLiteral("offscreen")});
+        station.start(
+            self, {QStringLiteral("--station"), QStringLiteral("-platform"), QStringLiteral("offscreen")});
         station.waitForFinished(60000);
         std::printf("process start to first board: %lld ms (board shows %s people at work)\n",
-                    static_cast<long long>(timer.elapsed()), station.readAllStandardOutput().trimmed().constData());
+                    static_cast<long long>(timer.elapsed()),
+                    station.readAllStandardOutput().trimmed().constData());
     }
     return 0;
 }

@@ -26,7 +26,8 @@ double seconds(std::chrono::steady_clock::duration d)
 // Share of scores at or above the threshold.
 double shareAtOrAbove(const std::vector<int>& scores, int threshold)
 {
-    return double(std::count_if(scores.begin(), scores.end(), [threshold](int s) { return s >= threshold; })) /
+    return double(
+               std::count_if(scores.begin(), scores.end(), [threshold](int s) { return s >= threshold; })) /
            double(scores.size());
 }
 
@@ -54,15 +55,17 @@ int main(int argc, char* argv[])
             sets[std::size_t(f)].push_back(MinutiaeMatcher::prepare(minutiae));
         }
     }
-    std::printf("%d fingers x %d impressions made in %.1f s; extraction %.1f ms a frame; %d frames too poor\n",
-                fingers, impressions, seconds(std::chrono::steady_clock::now() - generationStart),
-                1000 * extraction / extracted, failed);
+    std::printf(
+        "%d fingers x %d impressions made in %.1f s; extraction %.1f ms a frame; %d frames too poor\n",
+        fingers, impressions, seconds(std::chrono::steady_clock::now() - generationStart),
+        1000 * extraction / extracted, failed);
 
     std::vector<int> genuine, impostor;
     for (int f = 0; f < fingers; ++f) {
         for (int i = 0; i < impressions; ++i) {
             for (int j = i + 1; j < impressions; ++j) {
-                genuine.push_back(MinutiaeMatcher::score(sets[std::size_t(f)][std::size_t(i)], sets[std::size_t(f)][std::size_t(j)]));
+                genuine.push_back(MinutiaeMatcher::score(sets[std::size_t(f)][std::size_t(i)],
+                                                         sets[std::size_t(f)][std::size_t(j)]));
             }
         }
         for (int g = f + 1; g < fingers; ++g) {
@@ -95,8 +98,9 @@ int main(int argc, char* argv[])
                 impostor[impostor.size() * 999 / 1000], impostor.back(), genuine[genuine.size() / 2]);
     std::printf("EER %.2f%%  FMR100 %.2f%%  FMR1000 %.2f%%  ZeroFMR %.2f%%\n", 100 * eer, 100 * fmr100,
                 100 * fmr1000, 100 * fmrZero);
-    std::printf("at measure 207 (score %d): false match rate %.4f%%, false non-match rate %.2f%%\n", threshold,
-                100 * shareAtOrAbove(impostor, threshold), 100 * (1.0 - shareAtOrAbove(genuine, threshold)));
+    std::printf("at measure 207 (score %d): false match rate %.4f%%, false non-match rate %.2f%%\n",
+                threshold, 100 * shareAtOrAbove(impostor, threshold),
+                100 * (1.0 - shareAtOrAbove(genuine, threshold)));
 
     // Every impression against every impression of every other finger: the tail of the impostor
     // scores that the strictness measure is calibrated on.
@@ -114,7 +118,8 @@ int main(int argc, char* argv[])
     std::printf("calibration on %zu impostor comparisons: score at 1%% %d, 0.1%% %d, 0.01%% %d, max %d; "
                 "false match rate at %d: %.5f%%\n",
                 tail.size(), tail[tail.size() * 99 / 100], tail[tail.size() * 999 / 1000],
-                tail[tail.size() * 9999 / 10000], tail.back(), threshold, 100 * shareAtOrAbove(tail, threshold));
+                tail[tail.size() * 9999 / 10000], tail.back(), threshold,
+                100 * shareAtOrAbove(tail, threshold));
 
     // Identification: one sample against 1,000 stored templates, each read from its bytes as the
     // library does for every comparison.
@@ -125,7 +130,8 @@ int main(int argc, char* argv[])
         for (std::size_t i = 0; i < 3 && i < sets[f].size(); ++i) {
             samples.push_back(sets[f][(i + k / sets.size()) % sets[f].size()].minutiae);
         }
-        stored.push_back(FingerTemplate::toBytes(MinutiaeMatcher::prepare(FingerTemplate::consolidate(samples))));
+        stored.push_back(
+            FingerTemplate::toBytes(MinutiaeMatcher::prepare(FingerTemplate::consolidate(samples))));
     }
     const SyntheticFinger probeFinger(1);
     const GreyImage probeFrame = probeFinger.impression(99);
@@ -144,6 +150,7 @@ int main(int argc, char* argv[])
     }
     std::printf("identification: extraction %.1f ms, 1,000 comparisons %.1f ms on one core (%d matches; "
                 "largest template %zu bytes)\n",
-                1000 * extractOne, 1000 * seconds(std::chrono::steady_clock::now() - start), matches, largest);
+                1000 * extractOne, 1000 * seconds(std::chrono::steady_clock::now() - start), matches,
+                largest);
     return 0;
 }

@@ -30,7 +30,8 @@ void fillReport(QTableWidget& grid)
         grid.setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
         grid.setItem(row, 1, new QTableWidgetItem(QStringLiteral("員工%1").arg(row)));
         for (int column = 2; column < columns; ++column)
-            grid.setItem(row, column, new QTableWidgetItem(QStringLiteral("遲到 %1 分鐘").arg((row * column) % 97)));
+            grid.setItem(row, column,
+                         new QTableWidgetItem(QStringLiteral("遲到 %1 分鐘").arg((row * column) % 97)));
     }
 }
 
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
 
     std::printf("rows %d, columns %d, pages %d\n", rows, columns, form.pageCount());
     std::printf("layout %lld ms, layout and PDF %lld ms\n", layoutMs, totalMs);
-    std::printf("peak memory %ld MB (%ld MB with the grid filled, before layout)\n", peakMegabytes(), beforeMegabytes);
+    std::printf("peak memory %ld MB (%ld MB with the grid filled, before layout)\n", peakMegabytes(),
+                beforeMegabytes);
     return 0;
 }

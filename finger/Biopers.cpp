@@ -86,7 +86,8 @@ void cbControl(void* context, std::uint32_t stateMask, FTR_RESPONSE* response, s
             break;
         case FTR_SIGNAL_TAKE_OFF:
             if (enrolling && MessageLabel) {
-                MessageLabel->showProgress(int(words[1]), QStringLiteral("%1 of %2").arg(words[1]).arg(words[3]));
+                MessageLabel->showProgress(int(words[1]),
+                                           QStringLiteral("%1 of %2").arg(words[1]).arg(words[3]));
             }
             PrintTextMsg(QStringLiteral("把你手指離開指模機"));
             break;
@@ -113,7 +114,8 @@ void Enroll(FTR_DATA& data)
     }
     FTR_ENROLL_DATA enrollData{sizeof(FTR_ENROLL_DATA), 0};
     boc.oType = BO_ENROLL;
-    const FTRAPI_RESULT result = ScannerLibrary::instance().enroll(&boc, FTR_PURPOSE_ENROLL, &data, &enrollData);
+    const FTRAPI_RESULT result =
+        ScannerLibrary::instance().enroll(&boc, FTR_PURPOSE_ENROLL, &data, &enrollData);
     if (result != FTR_RETCODE_OK) {
         failWith(result, data);
     }

@@ -3,7 +3,13 @@
 #include <cstdint>
 
 // What the scanner library is doing, as the control callback sees it.
-enum BioOperation : std::uint32_t { BO_CAPTURE = 0, BO_ENROLL = 1, BO_VERIFY = 2, BO_IDENTIFY = 3 };
+enum BioOperation : std::uint32_t
+{
+    BO_CAPTURE = 0,
+    BO_ENROLL = 1,
+    BO_VERIFY = 2,
+    BO_IDENTIFY = 3
+};
 
 // The operation context handed to every library operation and back to the callback.
 struct BioOperationContext

@@ -15,8 +15,8 @@ QString libraryPath()
     }
     if (QCoreApplication::instance()) {
         for (const QString& folder : {QStringLiteral("."), QStringLiteral("ftrsim")}) {
-            const QString beside =
-                QDir(QCoreApplication::applicationDirPath()).filePath(folder + QStringLiteral("/libftrsim.so"));
+            const QString beside = QDir(QCoreApplication::applicationDirPath())
+                                       .filePath(folder + QStringLiteral("/libftrsim.so"));
             if (QFileInfo::exists(beside)) {
                 return beside;
             }
@@ -43,7 +43,8 @@ ScannerLibrary::ScannerLibrary()
     m_setParam = reinterpret_cast<decltype(m_setParam)>(library.resolve("ftrsim_set_param"));
     m_getParam = reinterpret_cast<decltype(m_getParam)>(library.resolve("ftrsim_get_param"));
     m_takeSample = reinterpret_cast<decltype(m_takeSample)>(library.resolve("ftrsim_take_sample"));
-    m_setBaseTemplate = reinterpret_cast<decltype(m_setBaseTemplate)>(library.resolve("ftrsim_set_base_template"));
+    m_setBaseTemplate =
+        reinterpret_cast<decltype(m_setBaseTemplate)>(library.resolve("ftrsim_set_base_template"));
     m_enroll = reinterpret_cast<decltype(m_enroll)>(library.resolve("ftrsim_enroll"));
     m_identify = reinterpret_cast<decltype(m_identify)>(library.resolve("ftrsim_identify"));
     m_loaded = m_setParam && m_getParam && m_takeSample && m_setBaseTemplate && m_enroll && m_identify;
@@ -64,7 +65,8 @@ FTRAPI_RESULT ScannerLibrary::getParam(std::uint32_t param, FTR_PARAM_VALUE* val
 
 FTRAPI_RESULT ScannerLibrary::takeSample(void* context, std::uint32_t purpose, FTR_DATA* sample) const
 {
-    return m_loaded ? m_takeSample(context, purpose, sample) : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+    return m_loaded ? m_takeSample(context, purpose, sample)
+                    : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
 }
 
 FTRAPI_RESULT ScannerLibrary::setBaseTemplate(const FTR_DATA* sample) const
@@ -75,11 +77,13 @@ FTRAPI_RESULT ScannerLibrary::setBaseTemplate(const FTR_DATA* sample) const
 FTRAPI_RESULT ScannerLibrary::enroll(void* context, std::uint32_t purpose, FTR_DATA* enrolled,
                                      FTR_ENROLL_DATA* data) const
 {
-    return m_loaded ? m_enroll(context, purpose, enrolled, data) : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+    return m_loaded ? m_enroll(context, purpose, enrolled, data)
+                    : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
 }
 
 FTRAPI_RESULT ScannerLibrary::identify(const FTR_IDENTIFY_ARRAY* candidates, std::uint32_t* matchCount,
                                        FTR_MATCHED_ARRAY* matched) const
 {
-    return m_loaded ? m_identify(candidates, matchCount, matched) : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+    return m_loaded ? m_identify(candidates, matchCount, matched)
+                    : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
 }

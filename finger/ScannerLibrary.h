@@ -19,7 +19,8 @@ public:
     FTRAPI_RESULT getParam(std::uint32_t param, FTR_PARAM_VALUE* value) const;
     FTRAPI_RESULT takeSample(void* context, std::uint32_t purpose, FTR_DATA* sample) const;
     FTRAPI_RESULT setBaseTemplate(const FTR_DATA* sample) const;
-    FTRAPI_RESULT enroll(void* context, std::uint32_t purpose, FTR_DATA* enrolled, FTR_ENROLL_DATA* data) const;
+    FTRAPI_RESULT enroll(void* context, std::uint32_t purpose, FTR_DATA* enrolled,
+                         FTR_ENROLL_DATA* data) const;
     FTRAPI_RESULT identify(const FTR_IDENTIFY_ARRAY* candidates, std::uint32_t* matchCount,
                            FTR_MATCHED_ARRAY* matched) const;
 

@@ -49,7 +49,8 @@ std::vector<std::uint8_t> FingerTemplate::toBytes(const MinutiaeMatcher::Prepare
     return out;
 }
 
-bool FingerTemplate::fromBytes(const std::uint8_t* data, std::size_t size, MinutiaeMatcher::Prepared* prepared)
+bool FingerTemplate::fromBytes(const std::uint8_t* data, std::size_t size,
+                               MinutiaeMatcher::Prepared* prepared)
 {
     if (!data || size < headerBytes || !std::equal(std::begin(magic), std::end(magic), data)) {
         return false;
@@ -115,7 +116,8 @@ std::vector<Minutia> FingerTemplate::consolidate(const std::vector<std::vector<M
             }
         }
     }
-    std::stable_sort(merged.begin(), merged.end(), [](const Seen& l, const Seen& r) { return l.times > r.times; });
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Seen& l, const Seen& r) { return l.times > r.times; });
     std::vector<Minutia> result;
     for (std::size_t i = 0; i < merged.size() && i < maxMinutiae; ++i) {
         result.push_back(merged[i].minutia);

@@ -50,7 +50,8 @@ bool GreyImage::loadPgm(const std::string& path, GreyImage* image, std::string* 
     std::string magic;
     int width = 0, height = 0, maximum = 0;
     if (!(in >> magic) || magic != "P5" || !readNumber(in, &width) || !readNumber(in, &height) ||
-        !readNumber(in, &maximum) || maximum != 255 || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+        !readNumber(in, &maximum) || maximum != 255 || width <= 0 || height <= 0 || width > 4096 ||
+        height > 4096) {
         *error = path + " is not an 8-bit binary PGM image";
         return false;
     }

@@ -14,7 +14,9 @@ struct GreyImage
     std::vector<std::uint8_t> pixels;
 
     GreyImage() = default;
-    GreyImage(int w, int h, std::uint8_t fill = 255) : width(w), height(h), pixels(std::size_t(w) * h, fill) {}
+    GreyImage(int w, int h, std::uint8_t fill = 255) : width(w), height(h), pixels(std::size_t(w) * h, fill)
+    {
+    }
 
     std::uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
     std::uint8_t& at(int x, int y) { return pixels[std::size_t(y) * width + x]; }

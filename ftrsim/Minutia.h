@@ -8,7 +8,11 @@ namespace ftrsim {
 // radians within [0, pi).
 struct Minutia
 {
-    enum Type : std::uint8_t { Ending = 1, Bifurcation = 2 };
+    enum Type : std::uint8_t
+    {
+        Ending = 1,
+        Bifurcation = 2
+    };
 
     float x = 0;
     float y = 0;

@@ -77,7 +77,8 @@ std::vector<std::uint8_t> segment(const GreyImage& frame, std::vector<std::uint8
 class Integral
 {
 public:
-    Integral(const Field& field) : m_width(field.width + 1), m_sums(std::size_t(field.width + 1) * (field.height + 1), 0.0)
+    Integral(const Field& field)
+        : m_width(field.width + 1), m_sums(std::size_t(field.width + 1) * (field.height + 1), 0.0)
     {
         for (int y = 0; y < field.height; ++y) {
             double row = 0;
@@ -143,7 +144,8 @@ std::array<Kernel, gaborOrientations> gaborKernels()
                 const float across = -float(dx) * std::sin(theta) + float(dy) * std::cos(theta);
                 const float value = std::exp(-float(dx * dx + dy * dy) / (2 * gaborSigma * gaborSigma)) *
                                     std::cos(2 * pi * across / gaborPeriod);
-                kernels[o][std::size_t((dy + gaborRadius) * (2 * gaborRadius + 1) + dx + gaborRadius)] = value;
+                kernels[o][std::size_t((dy + gaborRadius) * (2 * gaborRadius + 1) + dx + gaborRadius)] =
+                    value;
                 sum += value;
             }
         }
@@ -155,7 +157,8 @@ std::array<Kernel, gaborOrientations> gaborKernels()
 }
 
 // Ridge pixels (1) after enhancement along the local orientation.
-std::vector<std::uint8_t> enhanceAndBinarise(const Field& image, const Field& theta, const std::vector<std::uint8_t>& mask)
+std::vector<std::uint8_t> enhanceAndBinarise(const Field& image, const Field& theta,
+                                             const std::vector<std::uint8_t>& mask)
 {
     static const std::array<Kernel, gaborOrientations> kernels = gaborKernels();
     const int w = image.width, h = image.height, size = 2 * gaborRadius + 1;
@@ -302,9 +305,10 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
         }
         cx /= float(kept.size());
         cy /= float(kept.size());
-        std::nth_element(kept.begin(), kept.begin() + maxMinutiae, kept.end(), [cx, cy](const Minutia& a, const Minutia& b) {
-            return std::hypot(a.x - cx, a.y - cy) < std::hypot(b.x - cx, b.y - cy);
-        });
+        std::nth_element(kept.begin(), kept.begin() + maxMinutiae, kept.end(),
+                         [cx, cy](const Minutia& a, const Minutia& b) {
+                             return std::hypot(a.x - cx, a.y - cy) < std::hypot(b.x - cx, b.y - cy);
+                         });
         kept.resize(maxMinutiae);
     }
     return kept;

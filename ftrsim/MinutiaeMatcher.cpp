@@ -64,8 +64,9 @@ float likeness(const Neighbourhood& a, const Neighbourhood& b)
             if ((used >> j) & 1u || spread >= likenessCutoff) {
                 continue;
             }
-            const float cost = spread + float(angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)) /
-                                            angleTolerance;
+            const float cost =
+                spread +
+                float(angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)) / angleTolerance;
             if (cost < likenessCutoff && likenessCutoff - cost > best) {
                 best = likenessCutoff - cost;
                 bestIndex = j;
@@ -87,8 +88,8 @@ struct Candidate
 
 // Minutiae of `b` brought onto `a` through one root pair and one of the two turns the root angles
 // allow; returns how many pair up.
-int pairedAfterAlignment(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA, int rootB,
-                         int turnSteps, std::vector<Candidate>& candidates)
+int pairedAfterAlignment(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA,
+                         int rootB, int turnSteps, std::vector<Candidate>& candidates)
 {
     const Minutia& ra = a.minutiae[std::size_t(rootA)];
     const Minutia& rb = b.minutiae[std::size_t(rootB)];
@@ -227,7 +228,8 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
                                 continue;
                             }
                             const float alike = likeness(a.neighbours[i], b.neighbours[j]);
-                            if (alike <= 1.0f || (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
+                            if (alike <= 1.0f ||
+                                (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
                                 continue;
                             }
                             int at = std::min(rootsFound, rootCount - 1);
@@ -264,7 +266,8 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
         return 0;
     }
     const double paired = align(a, b).paired;
-    return int(std::lround(1000.0 * paired * paired / (double(a.minutiae.size()) * double(b.minutiae.size()))));
+    return int(
+        std::lround(1000.0 * paired * paired / (double(a.minutiae.size()) * double(b.minutiae.size()))));
 }
 
 std::vector<Minutia> MinutiaeMatcher::moved(const Prepared& a, const Prepared& b, const Alignment& alignment)

@@ -21,7 +21,8 @@ constexpr int growthRounds = 12;
 
 std::uint64_t seedOf(std::uint32_t finger, std::uint32_t impression)
 {
-    return (std::uint64_t(finger) << 32) ^ (std::uint64_t(impression) * 0x9E3779B97F4A7C15ULL) ^ 0x7461767269ULL;
+    return (std::uint64_t(finger) << 32) ^ (std::uint64_t(impression) * 0x9E3779B97F4A7C15ULL) ^
+           0x7461767269ULL;
 }
 
 bool insideMasterArea(double x, double y)
@@ -57,10 +58,10 @@ SyntheticFinger::SyntheticFinger(std::uint32_t finger) : m_finger(finger)
         m_deltas.push_back({cx + random.uniform(-10, 10), cy + random.uniform(55, 80)});
     }
     for (auto& wave : m_wave) {
-        wave[0] = random.uniform(0.03, 0.09); // amplitude in radians
-        wave[1] = random.uniform(0.006, 0.02);       // across
-        wave[2] = random.uniform(0.006, 0.02);       // down
-        wave[3] = random.uniform(0, 2 * pi);         // phase
+        wave[0] = random.uniform(0.03, 0.09);  // amplitude in radians
+        wave[1] = random.uniform(0.006, 0.02); // across
+        wave[2] = random.uniform(0.006, 0.02); // down
+        wave[3] = random.uniform(0, 2 * pi);   // phase
     }
     growRidges();
 }
@@ -126,7 +127,8 @@ void SyntheticFinger::growRidges()
                 if (theta < 0) {
                     theta += pi;
                 }
-                orientationIndex[y * canvasWidth + x] = int(std::lround(theta / pi * orientationSteps)) % orientationSteps;
+                orientationIndex[y * canvasWidth + x] =
+                    int(std::lround(theta / pi * orientationSteps)) % orientationSteps;
             }
         }
     }
@@ -186,8 +188,8 @@ GreyImage SyntheticFinger::impression(std::uint32_t impression) const
     };
     Bump bumps[2];
     for (Bump& bump : bumps) {
-        bump = {random.uniform(40, 280), random.uniform(60, 420), random.uniform(-5, 5), random.uniform(-5, 5),
-                random.uniform(60, 110)};
+        bump = {random.uniform(40, 280), random.uniform(60, 420), random.uniform(-5, 5),
+                random.uniform(-5, 5), random.uniform(60, 110)};
     }
     const double pressure = random.uniform(-0.35, 0.35);
     const double noise = random.uniform(6, 18);

@@ -19,7 +19,8 @@ extern "C" {
 typedef uint32_t FTRAPI_RESULT;
 typedef uintptr_t FTR_PARAM_VALUE; /* wide enough for the callback's address */
 
-enum {
+enum
+{
     FTR_RETCODE_OK = 0,
     FTR_RETCODE_ERROR_BASE = 1,
     FTR_RETCODE_NO_MEMORY = 2,
@@ -41,7 +42,8 @@ enum {
     FTR_RETCODE_INCOMPATIBLE_FIRMWARE = 207
 };
 
-enum {
+enum
+{
     FTR_PARAM_IMAGE_WIDTH = 1,
     FTR_PARAM_IMAGE_HEIGHT = 2,
     FTR_PARAM_IMAGE_SIZE = 3,
@@ -57,21 +59,50 @@ enum {
     FTR_PARAM_MAX_FARN_REQUESTED = 13
 };
 
-enum { FSD_UNDEFINED = 0, FSD_FUTRONIC_USB = 1 };
-enum { FTR_PURPOSE_IDENTIFY = 2, FTR_PURPOSE_ENROLL = 3 };
-enum { FTR_STATE_FRAME_PROVIDED = 1, FTR_STATE_SIGNAL_PROVIDED = 2 };
-enum { FTR_SIGNAL_UNDEFINED = 0, FTR_SIGNAL_TOUCH_SENSOR = 1, FTR_SIGNAL_TAKE_OFF = 2, FTR_SIGNAL_FAKE_SOURCE = 3 };
-enum { FTR_CANCEL = 1, FTR_CONTINUE = 2 };
+enum
+{
+    FSD_UNDEFINED = 0,
+    FSD_FUTRONIC_USB = 1
+};
+enum
+{
+    FTR_PURPOSE_IDENTIFY = 2,
+    FTR_PURPOSE_ENROLL = 3
+};
+enum
+{
+    FTR_STATE_FRAME_PROVIDED = 1,
+    FTR_STATE_SIGNAL_PROVIDED = 2
+};
+enum
+{
+    FTR_SIGNAL_UNDEFINED = 0,
+    FTR_SIGNAL_TOUCH_SENSOR = 1,
+    FTR_SIGNAL_TAKE_OFF = 2,
+    FTR_SIGNAL_FAKE_SOURCE = 3
+};
+enum
+{
+    FTR_CANCEL = 1,
+    FTR_CONTINUE = 2
+};
 
-enum { FTRSIM_FRAME_WIDTH = 320, FTRSIM_FRAME_HEIGHT = 480, FTRSIM_MAX_TEMPLATE_SIZE = 4096 };
+enum
+{
+    FTRSIM_FRAME_WIDTH = 320,
+    FTRSIM_FRAME_HEIGHT = 480,
+    FTRSIM_MAX_TEMPLATE_SIZE = 4096
+};
 
 /* A template or data block. Whoever fills it with a buffer owns the buffer. */
-typedef struct {
+typedef struct
+{
     uint32_t dwSize;
     void* pData;
 } FTR_DATA;
 
-typedef struct {
+typedef struct
+{
     uint32_t Width;
     uint32_t Height;
     FTR_DATA Bitmap;
@@ -81,27 +112,32 @@ typedef struct {
  * sample number from 1, word 2 is non-zero when a sample is asked again, word 3 the samples wanted. */
 typedef uint32_t FTR_RESPONSE[4];
 
-typedef struct {
+typedef struct
+{
     uint32_t dwSize; /* always sizeof(FTR_ENROLL_DATA) */
     uint32_t dwQuality;
 } FTR_ENROLL_DATA;
 
-typedef struct {
+typedef struct
+{
     uint8_t KeyValue[16];
     FTR_DATA* pData;
 } FTR_DATA_KEY;
 
-typedef struct {
+typedef struct
+{
     uint32_t TotalNumber;
     FTR_DATA_KEY* pMembers;
 } FTR_IDENTIFY_ARRAY;
 
-typedef struct {
+typedef struct
+{
     uint8_t KeyValue[16];
     uint32_t FarAttained;
 } FTR_MATCHED_RECORD;
 
-typedef struct {
+typedef struct
+{
     uint32_t TotalNumber;
     FTR_MATCHED_RECORD* pMembers;
 } FTR_MATCHED_ARRAY;

@@ -15,8 +15,13 @@ Branch readBranch(const Statement& row)
 
 std::int64_t BranchTable::insert(quorvDatabase& db, const Branch& branch)
 {
-    Statement insert(db, "INSERT INTO Branch (name, district, phone, address, remark) VALUES (?, ?, ?, ?, ?)");
-    insert.bind(branch.name).bind(branch.district).bind(branch.phone).bind(branch.address).bind(branch.remark);
+    Statement insert(db,
+                     "INSERT INTO Branch (name, district, phone, address, remark) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(branch.name)
+        .bind(branch.district)
+        .bind(branch.phone)
+        .bind(branch.address)
+        .bind(branch.remark);
     insert.run();
     return insert.lastInsertOid();
 }

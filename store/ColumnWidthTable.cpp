@@ -7,7 +7,8 @@ std::vector<ColumnWidth> ColumnWidthTable::all(quorvDatabase& db)
     Statement select(db, "SELECT oid, col, width FROM ColumnWidth ORDER BY oid");
     std::vector<ColumnWidth> widths;
     while (select.next()) {
-        widths.push_back({select.integer(0), std::int8_t(select.integer(1)), std::int16_t(select.integer(2))});
+        widths.push_back(
+            {select.integer(0), std::int8_t(select.integer(1)), std::int16_t(select.integer(2))});
     }
     return widths;
 }

@@ -38,7 +38,10 @@ public:
     // Signed difference in seconds.
     friend std::int64_t operator-(const DateTime& a, const DateTime& b) { return a.stamp() - b.stamp(); }
     friend bool operator==(const DateTime&, const DateTime&) = default;
-    friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b) { return a.m_stamp <=> b.m_stamp; }
+    friend std::strong_ordering operator<=>(const DateTime& a, const DateTime& b)
+    {
+        return a.m_stamp <=> b.m_stamp;
+    }
 
 private:
     std::tm localParts() const;

@@ -26,7 +26,7 @@ struct Employee
     bool sex = false; // true = male
     bool quit = false;
     std::int32_t salary = 0;
-    std::int64_t branch = 0;   // oid of the Branch
-    std::int64_t position = 0; // oid of the POsition
+    std::int64_t branch = 0;          // oid of the Branch
+    std::int64_t position = 0;        // oid of the POsition
     std::vector<std::uint8_t> finger; // enrolled template, empty = none
 };

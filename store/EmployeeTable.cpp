@@ -4,15 +4,20 @@
 
 namespace {
 
-const char* const employeeColumns = "oid, id, name, hkid, phone, address, email, remark, urgentPerson, urgentPhone, "
-                                    "urgentRelation, password, birthDate, hireDate, married, sex, quit, salary, "
-                                    "branch, position, finger";
+const char* const employeeColumns =
+    "oid, id, name, hkid, phone, address, email, remark, urgentPerson, urgentPhone, "
+    "urgentRelation, password, birthDate, hireDate, married, sex, quit, salary, "
+    "branch, position, finger";
 
 void bindFields(Statement& statement, const Employee& e)
 {
     statement.bind(e.id).bind(e.name).bind(e.hkid).bind(e.phone).bind(e.address).bind(e.email).bind(e.remark);
     statement.bind(e.urgentPerson).bind(e.urgentPhone).bind(e.urgentRelation).bind(e.password);
-    statement.bind(e.birthDate).bind(e.hireDate).bind(e.married ? 1 : 0).bind(e.sex ? 1 : 0).bind(e.quit ? 1 : 0);
+    statement.bind(e.birthDate)
+        .bind(e.hireDate)
+        .bind(e.married ? 1 : 0)
+        .bind(e.sex ? 1 : 0)
+        .bind(e.quit ? 1 : 0);
     statement.bind(e.salary).bindReference(e.branch).bindReference(e.position).bind(e.finger);
 }
 
@@ -52,9 +57,10 @@ std::string selectEmployees(const char* rest)
 
 std::int64_t EmployeeTable::insert(quorvDatabase& db, const Employee& employee)
 {
-    Statement insert(db, "INSERT INTO Employee (id, name, hkid, phone, address, email, remark, urgentPerson, "
-                         "urgentPhone, urgentRelation, password, birthDate, hireDate, married, sex, quit, salary, "
-                         "branch, position, finger) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(
+        db, "INSERT INTO Employee (id, name, hkid, phone, address, email, remark, urgentPerson, "
+            "urgentPhone, urgentRelation, password, birthDate, hireDate, married, sex, quit, salary, "
+            "branch, position, finger) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bindFields(insert, employee);
     insert.run();
     return insert.lastInsertOid();
@@ -62,10 +68,11 @@ std::int64_t EmployeeTable::insert(quorvDatabase& db, const Employee& employee)
 
 void EmployeeTable::update(quorvDatabase& db, const Employee& employee)
 {
-    Statement update(db, "UPDATE Employee SET id = ?, name = ?, hkid = ?, phone = ?, address = ?, email = ?, "
-                         "remark = ?, urgentPerson = ?, urgentPhone = ?, urgentRelation = ?, password = ?, "
-                         "birthDate = ?, hireDate = ?, married = ?, sex = ?, quit = ?, salary = ?, branch = ?, "
-                         "position = ?, finger = ? WHERE oid = ?");
+    Statement update(db,
+                     "UPDATE Employee SET id = ?, name = ?, hkid = ?, phone = ?, address = ?, email = ?, "
+                     "remark = ?, urgentPerson = ?, urgentPhone = ?, urgentRelation = ?, password = ?, "
+                     "birthDate = ?, hireDate = ?, married = ?, sex = ?, quit = ?, salary = ?, branch = ?, "
+                     "position = ?, finger = ? WHERE oid = ?");
     bindFields(update, employee);
     update.bind(employee.oid);
     update.run();

@@ -5,7 +5,12 @@
 // One working slot of a position on one weekday.
 struct OfficeHour
 {
-    enum Period : std::int8_t { Morning = 1, Afternoon = 3, Evening = 5 };
+    enum Period : std::int8_t
+    {
+        Morning = 1,
+        Afternoon = 3,
+        Evening = 5
+    };
 
     std::int64_t oid = 0;
     std::int8_t week = 1; // 1 = Sunday ... 7 = Saturday

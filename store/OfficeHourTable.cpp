@@ -4,8 +4,9 @@
 
 std::int64_t OfficeHourTable::insert(quorvDatabase& db, const OfficeHour& slot)
 {
-    Statement insert(db, "INSERT INTO OfficeHour (week, period, enterHour, enterMinute, leaveHour, leaveMinute, "
-                         "position) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(db,
+                     "INSERT INTO OfficeHour (week, period, enterHour, enterMinute, leaveHour, leaveMinute, "
+                     "position) VALUES (?, ?, ?, ?, ?, ?, ?)");
     insert.bind(slot.week).bind(slot.period).bind(slot.enterHour).bind(slot.enterMinute);
     insert.bind(slot.leaveHour).bind(slot.leaveMinute).bind(slot.position);
     insert.run();

@@ -6,7 +6,8 @@
 // A position: rights, reward and penalty rates. Its office hours are OfficeHour rows owned by it.
 struct POsition
 {
-    enum Permission : std::int16_t {
+    enum Permission : std::int16_t
+    {
         Punch = 1,   // may clock in and out
         Settings = 2 // may open the settings
     };

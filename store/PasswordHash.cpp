@@ -15,8 +15,9 @@ bool ready()
 std::string PasswordHash::hash(const std::string& password)
 {
     char stored[crypto_pwhash_STRBYTES];
-    if (!ready() || crypto_pwhash_str(stored, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                      crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    if (!ready() ||
+        crypto_pwhash_str(stored, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
         return {};
     }
     return stored;

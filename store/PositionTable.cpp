@@ -15,9 +15,10 @@ void bindFields(Statement& statement, const POsition& p)
 
 std::int64_t PositionTable::insert(quorvDatabase& db, const POsition& position)
 {
-    Statement insert(db, "INSERT INTO POsition (name, description, permission, canEarlyLeave, earlyEnter, "
-                         "earlyEnterAward, lateEnter, lateEnterPunish, earlyLeave, earlyLeavePunish, lateLeave, "
-                         "lateLeaveAward) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(db,
+                     "INSERT INTO POsition (name, description, permission, canEarlyLeave, earlyEnter, "
+                     "earlyEnterAward, lateEnter, lateEnterPunish, earlyLeave, earlyLeavePunish, lateLeave, "
+                     "lateLeaveAward) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bindFields(insert, position);
     insert.run();
     return insert.lastInsertOid();
@@ -25,9 +26,10 @@ std::int64_t PositionTable::insert(quorvDatabase& db, const POsition& position)
 
 void PositionTable::update(quorvDatabase& db, const POsition& position)
 {
-    Statement update(db, "UPDATE POsition SET name = ?, description = ?, permission = ?, canEarlyLeave = ?, "
-                         "earlyEnter = ?, earlyEnterAward = ?, lateEnter = ?, lateEnterPunish = ?, earlyLeave = ?, "
-                         "earlyLeavePunish = ?, lateLeave = ?, lateLeaveAward = ? WHERE oid = ?");
+    Statement update(
+        db, "UPDATE POsition SET name = ?, description = ?, permission = ?, canEarlyLeave = ?, "
+            "earlyEnter = ?, earlyEnterAward = ?, lateEnter = ?, lateEnterPunish = ?, earlyLeave = ?, "
+            "earlyLeavePunish = ?, lateLeave = ?, lateLeaveAward = ? WHERE oid = ?");
     bindFields(update, position);
     update.bind(position.oid);
     update.run();
@@ -35,9 +37,10 @@ void PositionTable::update(quorvDatabase& db, const POsition& position)
 
 std::optional<POsition> PositionTable::find(quorvDatabase& db, std::int64_t oid)
 {
-    Statement select(db, "SELECT oid, name, description, permission, canEarlyLeave, earlyEnter, earlyEnterAward, "
-                         "lateEnter, lateEnterPunish, earlyLeave, earlyLeavePunish, lateLeave, lateLeaveAward "
-                         "FROM POsition WHERE oid = ?");
+    Statement select(db,
+                     "SELECT oid, name, description, permission, canEarlyLeave, earlyEnter, earlyEnterAward, "
+                     "lateEnter, lateEnterPunish, earlyLeave, earlyLeavePunish, lateLeave, lateLeaveAward "
+                     "FROM POsition WHERE oid = ?");
     select.bind(oid);
     if (!select.next()) {
         return std::nullopt;

@@ -6,8 +6,8 @@
 
 namespace {
 
-const char* const tableNames[] = {"Branch", "POsition", "Employee", "Work", "OfficeHour", "ColumnWidth",
-                                  "BackupRecord"};
+const char* const tableNames[] = {"Branch",     "POsition",    "Employee",    "Work",
+                                  "OfficeHour", "ColumnWidth", "BackupRecord"};
 
 const char* const createStatements = R"sql(
 CREATE TABLE IF NOT EXISTS Branch (
@@ -101,8 +101,8 @@ CREATE TABLE IF NOT EXISTS BackupRecord (
 
 std::uint32_t bigEndian32(const unsigned char* bytes)
 {
-    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) | (std::uint32_t(bytes[2]) << 8) |
-           std::uint32_t(bytes[3]);
+    return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
+           (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
 }
 
 } // namespace

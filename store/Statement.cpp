@@ -32,8 +32,9 @@ Statement& Statement::bind(const std::string& text)
 Statement& Statement::bind(const std::vector<std::uint8_t>& bytes)
 {
     // A zero-length blob, not NULL, for "no template".
-    sqlite3_bind_blob(m_statement, m_nextParameter++, bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
-                      int(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(m_statement, m_nextParameter++,
+                      bytes.empty() ? "" : static_cast<const void*>(bytes.data()), int(bytes.size()),
+                      SQLITE_TRANSIENT);
     return *this;
 }
 

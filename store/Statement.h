@@ -23,7 +23,7 @@ public:
     Statement& bind(std::int64_t value);
     Statement& bind(const std::string& text);
     Statement& bind(const std::vector<std::uint8_t>& bytes);
-    Statement& bind(const DateTime& value); // "no date" binds NULL
+    Statement& bind(const DateTime& value);     // "no date" binds NULL
     Statement& bindReference(std::int64_t oid); // 0 binds NULL
 
     // Steps once: true while a row is available.

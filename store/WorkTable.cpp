@@ -20,7 +20,8 @@ Work readWork(const Statement& row)
 
 std::int64_t WorkTable::insert(quorvDatabase& db, const Work& work)
 {
-    Statement insert(db, "INSERT INTO Work (enter, leave, lateEnter, lateLeave, employee) VALUES (?, ?, ?, ?, ?)");
+    Statement insert(
+        db, "INSERT INTO Work (enter, leave, lateEnter, lateLeave, employee) VALUES (?, ?, ?, ?, ?)");
     insert.bind(work.enter).bind(work.leave).bind(work.lateEnter).bind(work.lateLeave).bind(work.employee);
     insert.run();
     return insert.lastInsertOid();
@@ -72,7 +73,8 @@ std::vector<WorkTable::OpenStay> WorkTable::openStaysNewestFirst(quorvDatabase& 
 
 int WorkTable::countOpenLate(quorvDatabase& db)
 {
-    Statement select(db, "SELECT count(*) FROM Work INDEXED BY WorkOpen WHERE enter = leave AND lateEnter > 0");
+    Statement select(db,
+                     "SELECT count(*) FROM Work INDEXED BY WorkOpen WHERE enter = leave AND lateEnter > 0");
     select.next();
     return int(select.integer(0));
 }

@@ -26,7 +26,9 @@ quorvDatabase::FatalHandler& fatalHandler()
 // SQLite's file locking is unsafe on network file systems; optical media cannot be written.
 bool isUsableFileSystem(const QString& folder)
 {
-    struct statfs info {};
+    struct statfs info
+    {
+    };
     if (statfs(QFile::encodeName(folder).constData(), &info) != 0) {
         return false;
     }
@@ -137,13 +139,15 @@ bool quorvDatabase::createFile(const QString& path)
     ::close(fd);
     QString error;
     sqlite3* db = nullptr;
-    bool created = sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                   execute(db, "PRAGMA journal_mode=WAL", &error) && Schema::create(db, &error);
+    bool created =
+        sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        execute(db, "PRAGMA journal_mode=WAL", &error) && Schema::create(db, &error);
     if (!created && error.isEmpty()) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
     }
     sqlite3_close(db);
-    if (created && ::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0 && errno != EEXIST) {
+    if (created && ::link(temporaryName.constData(), QFile::encodeName(path).constData()) != 0 &&
+        errno != EEXIST) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         created = false;
     }

@@ -93,9 +93,11 @@ bool enrolledTemplate(std::uint32_t finger, std::vector<std::uint8_t>* bytes, QS
     *bytes = ftrsim::FingerTemplate::toBytes(
         ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
     for (int n = 1; n <= placeableImpressions; ++n) {
-        const QString path = QDir(fingerFolder).filePath(QStringLiteral("employee-%1-%2.pgm").arg(finger).arg(n));
+        const QString path =
+            QDir(fingerFolder).filePath(QStringLiteral("employee-%1-%2.pgm").arg(finger).arg(n));
         std::string writeError;
-        if (!synthetic.impression(std::uint32_t(enrolledImpressions + n)).savePgm(path.toStdString(), &writeError)) {
+        if (!synthetic.impression(std::uint32_t(enrolledImpressions + n))
+                 .savePgm(path.toStdString(), &writeError)) {
             *error = QString::fromStdString(writeError);
             return false;
         }
@@ -121,7 +123,8 @@ int DemoCommand::run(const QStringList& arguments)
         return 1;
     }
     if (EmployeeTable::count(db) > 0 || BranchTable::count(db) > 0) {
-        AdminOutput::complain(QStringLiteral("Tavrin.qor already holds a firm; the demonstration goes into an empty one."));
+        AdminOutput::complain(
+            QStringLiteral("Tavrin.qor already holds a firm; the demonstration goes into an empty one."));
         return 1;
     }
     if (!QDir().mkpath(fingerFolder)) {
@@ -129,8 +132,10 @@ int DemoCommand::run(const QStringList& arguments)
         return 1;
     }
     db.lock();
-    const std::int64_t head = BranchTable::insert(db, Branch{0, "總行", "中環", "2345 6789", "皇后大道中 1 號", ""});
-    const std::int64_t kowloon = BranchTable::insert(db, Branch{0, "九龍分行", "旺角", "2388 1234", "彌敦道 600 號", ""});
+    const std::int64_t head =
+        BranchTable::insert(db, Branch{0, "總行", "中環", "2345 6789", "皇后大道中 1 號", ""});
+    const std::int64_t kowloon =
+        BranchTable::insert(db, Branch{0, "九龍分行", "旺角", "2388 1234", "彌敦道 600 號", ""});
     const std::int64_t office = addOfficePosition(db);
     const std::int64_t night = addNightPosition(db);
     for (const DemoEmployee& demo : employees) {

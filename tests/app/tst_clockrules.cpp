@@ -128,18 +128,27 @@ void TestClockRules::dayShift_data()
 
     const QString in = QStringLiteral("員工阿明上班了.");
     const QString out = QStringLiteral("員工阿明下班了.");
-    QTest::newRow("in 08:50") << "0 08:50" << "" << false << qint64(-10) << QVariant() << in;
-    QTest::newRow("in 09:05, morning not ended") << "0 09:05" << "" << false << qint64(5) << QVariant() << in;
-    QTest::newRow("in 12:00, end minute belongs") << "0 12:00" << "" << false << qint64(180) << QVariant() << in;
-    QTest::newRow("in 12:30") << "0 12:30" << "" << false << qint64(-30) << QVariant() << in;
-    QTest::newRow("in 18:30, no slot") << "0 18:30" << "" << false << qint64(0) << QVariant() << in;
-    QTest::newRow("out 11:45 refused") << "0 08:50" << "0 11:45" << false << qint64(-10) << QVariant()
-                                       << QStringLiteral("未到下班時間: 12:00");
-    QTest::newRow("out 11:45 allowed") << "0 08:50" << "0 11:45" << true << qint64(-10) << QVariant(15) << out;
-    QTest::newRow("out 12:20") << "0 08:50" << "0 12:20" << false << qint64(-10) << QVariant(-20) << out;
-    QTest::newRow("out Tuesday 01:00") << "0 08:55" << "1 01:00" << false << qint64(-5) << QVariant(-780) << out;
-    QTest::newRow("out exactly at the end") << "0 12:30" << "0 18:00" << false << qint64(-30) << QVariant(0)
-                                            << out;
+    QTest::newRow("in 08:50") << "0 08:50"
+                              << "" << false << qint64(-10) << QVariant() << in;
+    QTest::newRow("in 09:05, morning not ended") << "0 09:05"
+                                                 << "" << false << qint64(5) << QVariant() << in;
+    QTest::newRow("in 12:00, end minute belongs") << "0 12:00"
+                                                  << "" << false << qint64(180) << QVariant() << in;
+    QTest::newRow("in 12:30") << "0 12:30"
+                              << "" << false << qint64(-30) << QVariant() << in;
+    QTest::newRow("in 18:30, no slot") << "0 18:30"
+                                       << "" << false << qint64(0) << QVariant() << in;
+    QTest::newRow("out 11:45 refused")
+        << "0 08:50"
+        << "0 11:45" << false << qint64(-10) << QVariant() << QStringLiteral("未到下班時間: 12:00");
+    QTest::newRow("out 11:45 allowed") << "0 08:50"
+                                       << "0 11:45" << true << qint64(-10) << QVariant(15) << out;
+    QTest::newRow("out 12:20") << "0 08:50"
+                               << "0 12:20" << false << qint64(-10) << QVariant(-20) << out;
+    QTest::newRow("out Tuesday 01:00") << "0 08:55"
+                                       << "1 01:00" << false << qint64(-5) << QVariant(-780) << out;
+    QTest::newRow("out exactly at the end") << "0 12:30"
+                                            << "0 18:00" << false << qint64(-30) << QVariant(0) << out;
 }
 
 void TestClockRules::dayShift()
@@ -225,10 +234,13 @@ void TestClockRules::refusals_data()
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("outcome");
-    QTest::newRow("clock-in without punch right") << "in-no-right" << "員工阿明沒有權限打卡." << int(PunchResult::Refused);
+    QTest::newRow("clock-in without punch right") << "in-no-right"
+                                                  << "員工阿明沒有權限打卡." << int(PunchResult::Refused);
     QTest::newRow("clock-out after the right was taken")
-        << "out-no-right" << "員工阿明沒有權限打卡." << int(PunchResult::NotClockedOut);
-    QTest::newRow("clock-out when not at work") << "out-not-in" << "員工阿明未上班." << int(PunchResult::NotClockedOut);
+        << "out-no-right"
+        << "員工阿明沒有權限打卡." << int(PunchResult::NotClockedOut);
+    QTest::newRow("clock-out when not at work") << "out-not-in"
+                                                << "員工阿明未上班." << int(PunchResult::NotClockedOut);
 }
 
 void TestClockRules::refusals()
@@ -288,8 +300,14 @@ void TestClockRules::slotSearch()
     QFETCH(int, minute);
     QFETCH(int, slot);
     auto make = [](int w, int period, int eh, int em, int lh, int lm) {
-        return OfficeHour{0, std::int8_t(w), std::int8_t(period), std::int8_t(eh), std::int8_t(em),
-                          std::int8_t(lh), std::int8_t(lm), 1};
+        return OfficeHour{0,
+                          std::int8_t(w),
+                          std::int8_t(period),
+                          std::int8_t(eh),
+                          std::int8_t(em),
+                          std::int8_t(lh),
+                          std::int8_t(lm),
+                          1};
     };
     const std::vector<OfficeHour> officeHours{make(sunday, 1, 10, 0, 14, 0), make(monday, 1, 9, 0, 12, 0),
                                               make(monday, 3, 12, 0, 18, 0)};

@@ -35,8 +35,8 @@ public:
 
 QStringList counterTexts(TMainForm& form)
 {
-    return {form.totalWork->text(),     form.totalLate->text(),     form.maxEmployee->text(),
-            form.minEmployee->text(),   form.totalEmployee->text(), form.totalBranch->text()};
+    return {form.totalWork->text(),   form.totalLate->text(),     form.maxEmployee->text(),
+            form.minEmployee->text(), form.totalEmployee->text(), form.totalBranch->text()};
 }
 
 } // namespace
@@ -148,7 +148,8 @@ void TestMainForm::startAndEndSwapActions()
     form.show();
     QVERIFY(form.startAction->isEnabled() && form.settingAction->isEnabled() && !form.endAction->isEnabled());
     form.startAction->trigger();
-    QVERIFY(!form.startAction->isEnabled() && !form.settingAction->isEnabled() && form.endAction->isEnabled());
+    QVERIFY(!form.startAction->isEnabled() && !form.settingAction->isEnabled() &&
+            form.endAction->isEnabled());
     QVERIFY(form.exitAction->isEnabled());
     form.endAction->trigger();
     QVERIFY(form.startAction->isEnabled() && form.settingAction->isEnabled() && !form.endAction->isEnabled());

@@ -29,11 +29,12 @@ void TestPresenceBoard::board_data()
     QTest::newRow("time and date texts")
         << Stays{"A|03/03 09:05|5|open|"} << QStringList{"09:05 03/03 1 員工1 職員 總行 5"}
         << Counters{1, 1, 1, 0, 1, 2};
-    QTest::newRow("newest first")
-        << Stays{"A|03/03 08:00|0|open|", "B|03/03 10:30|0|open|", "A|02/03 22:00|0|open|"}
-        << QStringList{"10:30 03/03 2 員工2 職員 分行 0", "08:00 03/03 1 員工1 職員 總行 0",
-                       "22:00 02/03 3 員工3 職員 總行 0"}
-        << Counters{3, 0, 2, 1, 3, 2};
+    QTest::newRow("newest first") << Stays{"A|03/03 08:00|0|open|", "B|03/03 10:30|0|open|",
+                                           "A|02/03 22:00|0|open|"}
+                                  << QStringList{"10:30 03/03 2 員工2 職員 分行 0",
+                                                 "08:00 03/03 1 員工1 職員 總行 0",
+                                                 "22:00 02/03 3 員工3 職員 總行 0"}
+                                  << Counters{3, 0, 2, 1, 3, 2};
     QTest::newRow("punctual and early arrivals are not late")
         << Stays{"A|03/03 09:00|0|open|", "A|03/03 08:50|-10|open|", "A|03/03 09:20|20|open|"}
         << QStringList{"09:20 03/03 3 員工3 職員 總行 20", "09:00 03/03 1 員工1 職員 總行 0",
@@ -62,13 +63,14 @@ void TestPresenceBoard::board()
     int id = 0;
     for (const QString& stay : stays) {
         const QStringList part = stay.split(QLatin1Char('|'));
-        const QDateTime when = QDateTime::fromString(part[1] + QStringLiteral("/2026"), QStringLiteral("dd/MM hh:mm/yyyy"));
-        const DateTime enter = DateTime::fromLocal(2026, when.date().month(), when.date().day(), when.time().hour(),
-                                                   when.time().minute());
+        const QDateTime when =
+            QDateTime::fromString(part[1] + QStringLiteral("/2026"), QStringLiteral("dd/MM hh:mm/yyyy"));
+        const DateTime enter = DateTime::fromLocal(2026, when.date().month(), when.date().day(),
+                                                   when.time().hour(), when.time().minute());
         ++id;
-        const std::int64_t employee =
-            firm.addEmployee(id, "員工" + std::to_string(id), part[0] == QLatin1String("A") ? branchA : branchB,
-                             position, part[4] == QLatin1String("quit"));
+        const std::int64_t employee = firm.addEmployee(id, "員工" + std::to_string(id),
+                                                       part[0] == QLatin1String("A") ? branchA : branchB,
+                                                       position, part[4] == QLatin1String("quit"));
         const DateTime leave = part[3] == QLatin1String("open") ? enter : enter.addSeconds(3600);
         firm.addWork(employee, enter, leave, part[2].toInt());
     }
@@ -81,8 +83,8 @@ void TestPresenceBoard::board()
         shown << row.join(QLatin1Char(' '));
     }
     QCOMPARE(shown, rows);
-    QCOMPARE((Counters{board.totalWork, board.totalLate, board.maxEmployee, board.minEmployee, board.totalEmployee,
-                       board.totalBranch}),
+    QCOMPARE((Counters{board.totalWork, board.totalLate, board.maxEmployee, board.minEmployee,
+                       board.totalEmployee, board.totalBranch}),
              counters);
 }
 

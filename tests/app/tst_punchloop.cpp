@@ -29,7 +29,8 @@ std::vector<std::uint8_t> enrolledFinger(int finger)
     for (std::uint32_t n = 1; n <= 3; ++n) {
         samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(n)));
     }
-    return ftrsim::FingerTemplate::toBytes(ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
+    return ftrsim::FingerTemplate::toBytes(
+        ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
 }
 
 // A station on a fresh database with a virtual scanner of its own.
@@ -74,7 +75,9 @@ public:
     {
         const QString path = images.filePath(QStringLiteral("%1-%2.pgm").arg(finger).arg(impression));
         std::string error;
-        QVERIFY(ftrsim::SyntheticFinger(std::uint32_t(finger)).impression(std::uint32_t(impression)).savePgm(path.toStdString(), &error));
+        QVERIFY(ftrsim::SyntheticFinger(std::uint32_t(finger))
+                    .impression(std::uint32_t(impression))
+                    .savePgm(path.toStdString(), &error));
         tool({QStringLiteral("place"), path});
     }
 

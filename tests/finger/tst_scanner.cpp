@@ -17,7 +17,10 @@ namespace {
 class RecordingDisplay : public ScannerDisplay
 {
 public:
-    explicit RecordingDisplay(bool continueOnFake = true) : m_continueOnFake(continueOnFake) { MessageLabel = this; }
+    explicit RecordingDisplay(bool continueOnFake = true) : m_continueOnFake(continueOnFake)
+    {
+        MessageLabel = this;
+    }
     ~RecordingDisplay() override { MessageLabel = nullptr; }
 
     void showText(const QString& text) override { texts << text; }
@@ -104,7 +107,9 @@ QString TestScanner::impression(int finger, int number)
     const QString path = m_images.filePath(QStringLiteral("f%1-%2.pgm").arg(finger).arg(number));
     if (!QFile::exists(path)) {
         std::string error;
-        ftrsim::SyntheticFinger(std::uint32_t(finger)).impression(std::uint32_t(number)).savePgm(path.toStdString(), &error);
+        ftrsim::SyntheticFinger(std::uint32_t(finger))
+            .impression(std::uint32_t(number))
+            .savePgm(path.toStdString(), &error);
     }
     return path;
 }
@@ -135,9 +140,10 @@ void TestScanner::errorTexts_data()
     for (int code = 0; code <= 11; ++code) {
         QTest::addRow("%d", code) << code << QString::fromLatin1(library[code]);
     }
-    const char* const device[] = {"Frame source not set",         "Device not connected",     "Device failure",
-                                  "Empty frame was returned",     "Fake finger was detected", "Incompatible hardware detected",
-                                  "Upgrade the device firmware"};
+    const char* const device[] = {
+        "Frame source not set",       "Device not connected",     "Device failure",
+        "Empty frame was returned",   "Fake finger was detected", "Incompatible hardware detected",
+        "Upgrade the device firmware"};
     for (int code = 201; code <= 207; ++code) {
         QTest::addRow("%d", code) << code << QString::fromLatin1(device[code - 201]);
     }

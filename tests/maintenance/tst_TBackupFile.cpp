@@ -319,7 +319,8 @@ void TestBackupFile::restoresBareNamesOnly()
     TempFolder folder;
     const QByteArray stream = qCompress(QByteArray("data"), 1).mid(4);
     TestFiles::write("x.qbf", text("Backup Quorv") + word(4) + word(1) + text(storedName) + word(0) +
-                           QByteArray("EC2\0", 4) + word(qint32(stream.size())) + stream + word(0) + word(0));
+                                  QByteArray("EC2\0", 4) + word(qint32(stream.size())) + stream + word(0) +
+                                  word(0));
     QDir().mkpath("out/inner");
     TBackupFile archive;
     archive.setAllowedNames(allowed);

@@ -108,7 +108,8 @@ void TestTavrinAdmin::demoFirmIsEnrolledFromItsFingers()
         ftrsim::MinutiaeMatcher::index(sample);
         for (const Employee& enrolled : employees) {
             ftrsim::MinutiaeMatcher::Prepared stored;
-            QVERIFY(ftrsim::FingerTemplate::fromBytes(enrolled.finger.data(), enrolled.finger.size(), &stored));
+            QVERIFY(
+                ftrsim::FingerTemplate::fromBytes(enrolled.finger.data(), enrolled.finger.size(), &stored));
             QCOMPARE(ftrsim::MinutiaeMatcher::score(sample, stored) >= threshold, enrolled.id == placed.id);
         }
     }

@@ -18,7 +18,8 @@ namespace {
 
 QStringList columnsOf(quorvDatabase& db, const char* table)
 {
-    Statement info(db, (std::string("SELECT name FROM pragma_table_info('") + table + "') ORDER BY cid").c_str());
+    Statement info(db,
+                   (std::string("SELECT name FROM pragma_table_info('") + table + "') ORDER BY cid").c_str());
     QStringList names;
     while (info.next()) {
         names << QString::fromStdString(info.text(0));
@@ -76,21 +77,33 @@ void TestDatabase::firstStartCreatesEveryTable_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
-    QTest::newRow("Branch") << "Branch" << QStringList{"oid", "name", "district", "phone", "address", "remark"};
+    QTest::newRow("Branch") << "Branch"
+                            << QStringList{"oid", "name", "district", "phone", "address", "remark"};
     QTest::newRow("POsition") << "POsition"
-                              << QStringList{"oid",          "name",        "description",     "permission",
-                                             "canEarlyLeave", "earlyEnter", "earlyEnterAward", "lateEnter",
-                                             "lateEnterPunish", "earlyLeave", "earlyLeavePunish", "lateLeave",
+                              << QStringList{"oid",
+                                             "name",
+                                             "description",
+                                             "permission",
+                                             "canEarlyLeave",
+                                             "earlyEnter",
+                                             "earlyEnterAward",
+                                             "lateEnter",
+                                             "lateEnterPunish",
+                                             "earlyLeave",
+                                             "earlyLeavePunish",
+                                             "lateLeave",
                                              "lateLeaveAward"};
     QTest::newRow("Employee") << "Employee"
-                              << QStringList{"oid",      "id",          "name",         "hkid",       "phone",
-                                             "address",  "email",       "remark",       "urgentPerson",
-                                             "urgentPhone", "urgentRelation", "password", "birthDate", "hireDate",
-                                             "married",  "sex",         "quit",         "salary",     "branch",
-                                             "position", "finger"};
-    QTest::newRow("Work") << "Work" << QStringList{"oid", "enter", "leave", "lateEnter", "lateLeave", "employee"};
+                              << QStringList{"oid",          "id",          "name",           "hkid",
+                                             "phone",        "address",     "email",          "remark",
+                                             "urgentPerson", "urgentPhone", "urgentRelation", "password",
+                                             "birthDate",    "hireDate",    "married",        "sex",
+                                             "quit",         "salary",      "branch",         "position",
+                                             "finger"};
+    QTest::newRow("Work") << "Work"
+                          << QStringList{"oid", "enter", "leave", "lateEnter", "lateLeave", "employee"};
     QTest::newRow("OfficeHour") << "OfficeHour"
-                                << QStringList{"oid",      "week",      "period",      "enterHour",
+                                << QStringList{"oid",         "week",      "period",      "enterHour",
                                                "enterMinute", "leaveHour", "leaveMinute", "position"};
     QTest::newRow("ColumnWidth") << "ColumnWidth" << QStringList{"oid", "col", "width"};
     QTest::newRow("BackupRecord") << "BackupRecord"
@@ -193,7 +206,8 @@ void TestDatabase::refusedUnitOfWorkLeavesDatabaseAsBefore()
     Branch renamed = *BranchTable::find(db, branch);
     renamed.name = "改名";
     BranchTable::insert(db, renamed);
-    WorkTable::insert(db, Work{0, DateTime::fromLocal(2026, 3, 4), DateTime::fromLocal(2026, 3, 4), 0, 0, employee});
+    WorkTable::insert(
+        db, Work{0, DateTime::fromLocal(2026, 3, 4), DateTime::fromLocal(2026, 3, 4), 0, 0, employee});
     db.rollback();
 
     QCOMPARE(BranchTable::count(db), 1);

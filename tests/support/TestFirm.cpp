@@ -29,8 +29,8 @@ std::int64_t TestFirm::addPosition(const std::string& name, std::int16_t permiss
     return oid;
 }
 
-void TestFirm::addSlot(std::int64_t position, int week, int period, int enterHour, int enterMinute, int leaveHour,
-                       int leaveMinute)
+void TestFirm::addSlot(std::int64_t position, int week, int period, int enterHour, int enterMinute,
+                       int leaveHour, int leaveMinute)
 {
     m_db.lock();
     OfficeHour slot;

@@ -22,8 +22,8 @@ public:
     // Slot "h:m-h:m" on a weekday (1 = Sunday) in the given period.
     void addSlot(std::int64_t position, int week, int period, int enterHour, int enterMinute, int leaveHour,
                  int leaveMinute);
-    std::int64_t addEmployee(std::int32_t id, const std::string& name, std::int64_t branch, std::int64_t position,
-                             bool quit = false);
+    std::int64_t addEmployee(std::int32_t id, const std::string& name, std::int64_t branch,
+                             std::int64_t position, bool quit = false);
     std::int64_t addWork(std::int64_t employee, const DateTime& enter, const DateTime& leave,
                          std::int64_t lateEnter = 0);
     std::vector<Work> workOf(std::int64_t employee);
