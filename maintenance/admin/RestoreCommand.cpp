@@ -6,18 +6,13 @@
 #include "maintenance/TBackupFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 int RestoreCommand::run(const QStringList& arguments)
 {
-    if (arguments.size() != 1) {
-        AdminOutput::complain(QStringLiteral("usage: tavrin-admin restore ARCHIVE"));
-        return 2;
-    }
-    const QString archiveName = arguments.first();
-    if (!QFileInfo(archiveName).isFile()) {
-        AdminOutput::complain(QStringLiteral("檔案不存在."));
-        return 1;
+    QString archiveName;
+    if (const int status = AdminOutput::takeArchiveArgument(
+            arguments, QStringLiteral("usage: tavrin-admin restore ARCHIVE"), &archiveName)) {
+        return status;
     }
     TBackupFile archive;
     DatabaseArchive database(archive);

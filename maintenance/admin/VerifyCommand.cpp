@@ -3,8 +3,6 @@
 #include "AdminOutput.h"
 #include "maintenance/TBackupFile.h"
 
-#include <QFileInfo>
-
 namespace {
 
 QString entryLine(const TBackupFile::Entry& entry)
@@ -18,14 +16,10 @@ QString entryLine(const TBackupFile::Entry& entry)
 
 int VerifyCommand::run(const QStringList& arguments)
 {
-    if (arguments.size() != 1) {
-        AdminOutput::complain(QStringLiteral("usage: tavrin-admin verify ARCHIVE"));
-        return 2;
-    }
-    const QString archiveName = arguments.first();
-    if (!QFileInfo(archiveName).isFile()) {
-        AdminOutput::complain(QStringLiteral("檔案不存在."));
-        return 1;
+    QString archiveName;
+    if (const int status = AdminOutput::takeArchiveArgument(
+            arguments, QStringLiteral("usage: tavrin-admin verify ARCHIVE"), &archiveName)) {
+        return status;
     }
     TBackupFile archive;
     const bool sound = archive.Verify(archiveName);
