@@ -81,6 +81,7 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("指模打卡系統"));
     exitAction->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    exitAction->setIconText(QStringLiteral("離開 F12")); // the action itself has no caption
     endAction->setEnabled(false);
     connect(startAction, &QAction::triggered, this, &TMainForm::startActionExecute);
     connect(endAction, &QAction::triggered, this, &TMainForm::endActionExecute);
