@@ -4,7 +4,34 @@
 #include "store/quorvDatabase.h"
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QThread>
+
+#include <memory>
+
+namespace {
+
+// The process ends after a fatal storage error; the user sees why first. From the punch thread the
+// message goes to the window thread, which may itself be waiting for that thread to end, so the
+// wait for the user's answer is bounded.
+void showFatalError(const QString& text)
+{
+    if (QThread::currentThread() == qApp->thread()) {
+        TYesNoForm::showMessage(text, nullptr);
+        return;
+    }
+    const auto answered = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        qApp,
+        [text, answered] {
+            TYesNoForm::showMessage(text, nullptr);
+            answered->release();
+        },
+        Qt::QueuedConnection);
+    answered->tryAcquire(1, 60000);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -12,15 +39,7 @@ int main(int argc, char* argv[])
     QApplication::setFont(QFont(QStringLiteral("AR PL UMing TW"), 11));
 
     quorvDatabase db;
-    quorvDatabase::setFatalHandler([](const QString& text) {
-        // The process ends after the handler; the user sees why first.
-        if (QThread::currentThread() == qApp->thread()) {
-            TYesNoForm::showMessage(text, nullptr);
-        } else {
-            QMetaObject::invokeMethod(
-                qApp, [text] { TYesNoForm::showMessage(text, nullptr); }, Qt::BlockingQueuedConnection);
-        }
-    });
+    quorvDatabase::setFatalHandler(showFatalError);
 
     DesktopSounds sounds;
     TMainForm station(db, sounds);
