@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int pauseStepMilliseconds = 50;
+// After a capture that failed by itself (a scanner pulled out, say), so that the loop does not spin.
+constexpr int failedCaptureMilliseconds = 500;
 
 } // namespace
 
@@ -64,6 +66,7 @@ void PunchLoop::attempt()
     FTR_DATA sample{0, nullptr};
     Identify(sample);
     if (sample.dwSize == 0) {
+        pause(failedCaptureMilliseconds);
         return;
     }
     m_db.lock();
@@ -74,7 +77,7 @@ void PunchLoop::attempt()
     if (!matched && !stopping()) {
         emit messageChanged(QStringLiteral("找不到員工指模"));
     }
-    pause();
+    pause(m_pauseMilliseconds);
 }
 
 // Walks the employees oldest first; the first whose template matches the base sample is punched.
@@ -107,9 +110,9 @@ bool PunchLoop::punchFirstMatch()
 }
 
 // A pause between attempts so that the same finger is not taken twice; an end cuts it short.
-void PunchLoop::pause()
+void PunchLoop::pause(int milliseconds)
 {
-    for (int waited = 0; waited < m_pauseMilliseconds && !stopping(); waited += pauseStepMilliseconds) {
+    for (int waited = 0; waited < milliseconds && !stopping(); waited += pauseStepMilliseconds) {
         QThread::msleep(pauseStepMilliseconds);
     }
 }

@@ -38,7 +38,7 @@ private:
     bool stopping() const;
     void attempt();
     bool punchFirstMatch();
-    void pause();
+    void pause(int milliseconds);
 
     quorvDatabase& m_db;
     Sounds& m_sounds;

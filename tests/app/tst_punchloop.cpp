@@ -6,8 +6,10 @@
 #include "SyntheticFinger.h"
 #include "TempFolder.h"
 #include "TestFirm.h"
+#include "app/PunchLoop.h"
 #include "app/TMainForm.h"
 #include "app/TYesNoForm.h"
+#include "finger/CancelOperation.h"
 #include "store/EmployeeTable.h"
 #include "store/quorvDatabase.h"
 
@@ -15,6 +17,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -31,6 +36,15 @@ std::vector<std::uint8_t> enrolledFinger(int finger)
     }
     return ftrsim::FingerTemplate::toBytes(
         ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
+}
+
+// Runs the virtual scanner's tool.
+void tool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("FTRSIM_TOOL"), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
 }
 
 // A station on a fresh database with a virtual scanner of its own.
@@ -61,14 +75,6 @@ public:
         EmployeeTable::update(db, employee);
         db.commit();
         return oid;
-    }
-
-    void tool(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(qEnvironmentVariable("FTRSIM_TOOL"), arguments);
-        QVERIFY(process.waitForFinished(30000));
-        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     }
 
     void place(int finger, int impression)
@@ -104,6 +110,7 @@ private slots:
     void firstEnrolledOfTwoAlikeIsPunched();
     void endWhileWaitingPunchesNobody();
     void withoutScannerTheStationStaysIdle();
+    void pulledOutScannerDoesNotSpin();
 };
 
 void TestPunchLoop::fingerClocksInThenOut()
@@ -111,7 +118,7 @@ void TestPunchLoop::fingerClocksInThenOut()
     Station station;
     const std::int64_t a = station.enroll(7, "阿明", 21);
     station.enroll(8, "阿強", 22);
-    station.tool({QStringLiteral("plug")});
+    tool({QStringLiteral("plug")});
     station.form.startAction->trigger();
     QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
     QVERIFY(!station.form.settingAction->isEnabled());
@@ -134,7 +141,7 @@ void TestPunchLoop::unknownFingerIsNotFound()
 {
     Station station;
     station.enroll(7, "阿明", 21);
-    station.tool({QStringLiteral("plug")});
+    tool({QStringLiteral("plug")});
     station.form.startAction->trigger();
     QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
     station.place(99, 1);
@@ -147,7 +154,7 @@ void TestPunchLoop::firstEnrolledOfTwoAlikeIsPunched()
     Station station;
     const std::int64_t first = station.enroll(30, "先到", 23);
     const std::int64_t second = station.enroll(31, "後到", 23);
-    station.tool({QStringLiteral("plug")});
+    tool({QStringLiteral("plug")});
     station.form.startAction->trigger();
     QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
     station.place(23, 4);
@@ -160,7 +167,7 @@ void TestPunchLoop::endWhileWaitingPunchesNobody()
 {
     Station station;
     const std::int64_t a = station.enroll(7, "阿明", 21);
-    station.tool({QStringLiteral("plug")});
+    tool({QStringLiteral("plug")});
     station.form.startAction->trigger();
     QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
     station.form.endAction->trigger();
@@ -180,6 +187,35 @@ void TestPunchLoop::withoutScannerTheStationStaysIdle()
     QTRY_VERIFY(station.form.startAction->isEnabled());
     QVERIFY(station.form.settingAction->isEnabled());
     QVERIFY(!station.form.endAction->isEnabled());
+}
+
+void TestPunchLoop::pulledOutScannerDoesNotSpin()
+{
+    TempFolder folder;
+    QTemporaryDir device;
+    qputenv("FTRSIM_DEVICE", device.path().toLocal8Bit());
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    RecordingSounds sounds;
+    tool({QStringLiteral("plug")});
+
+    PunchLoop loop(db, sounds, 100);
+    QThread thread;
+    loop.moveToThread(&thread);
+    std::atomic<int> prompts{0};
+    connect(
+        &loop, &PunchLoop::promptChanged, &loop, [&prompts] { ++prompts; }, Qt::DirectConnection);
+    connect(&thread, &QThread::started, &loop, &PunchLoop::run);
+    connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    bCancelOperation = true;
+    thread.start();
+    QTRY_VERIFY(prompts > 0);
+    tool({QStringLiteral("unplug")}); // every capture now fails at once
+    QTest::qWait(1000);
+    const int attempts = prompts;
+    loop.requestStop();
+    QVERIFY(thread.wait(5000));
+    QVERIFY2(attempts < 20, qPrintable(QString::number(attempts)));
 }
 
 QTEST_MAIN(TestPunchLoop)
