@@ -1,5 +1,6 @@
 #include "ClockRules.h"
 
+#include "ClockText.h"
 #include "PresenceBoard.h"
 #include "Sounds.h"
 
@@ -143,9 +144,9 @@ PunchResult ClockRules::closeAgainstSlots(const Employee& employee, const POsiti
     const bool beforeEnd =
         slot.leaveHour > out.hour || (slot.leaveHour == out.hour && slot.leaveMinute > out.minute);
     if (!position.canEarlyLeave && sameWeekday && beforeEnd) {
-        return refusal(PunchResult::NotClockedOut, QStringLiteral("未到下班時間: %1:%2")
-                                                       .arg(int(slot.leaveHour), 2, 10, QLatin1Char('0'))
-                                                       .arg(int(slot.leaveMinute), 2, 10, QLatin1Char('0')));
+        return refusal(PunchResult::NotClockedOut,
+                       QStringLiteral("未到下班時間: ") +
+                           ClockText::hourMinute(slot.leaveHour, slot.leaveMinute));
     }
     if (sameWeekday) {
         record.lateLeave =

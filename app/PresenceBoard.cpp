@@ -1,5 +1,7 @@
 #include "PresenceBoard.h"
 
+#include "ClockText.h"
+
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/WorkTable.h"
@@ -9,16 +11,11 @@
 
 namespace {
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 QStringList boardRow(const WorkTable::OpenStay& stay)
 {
     const DateTime::Parts enter = stay.work.enter.parts();
-    return {twoDigits(enter.hour) + QLatin1Char(':') + twoDigits(enter.minute),
-            twoDigits(enter.day) + QLatin1Char('/') + twoDigits(enter.month),
+    return {ClockText::hourMinute(enter.hour, enter.minute),
+            ClockText::dayMonth(enter.day, enter.month),
             QString::number(stay.employeeId),
             QString::fromStdString(stay.employeeName),
             QString::fromStdString(stay.positionName),

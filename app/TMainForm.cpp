@@ -1,5 +1,6 @@
 #include "TMainForm.h"
 
+#include "ClockText.h"
 #include "PresenceBoard.h"
 #include "PunchLoop.h"
 #include "TYesNoForm.h"
@@ -33,11 +34,6 @@ const GridColumn gridColumns[] = {{"時間", 80}, {"日期", 70}, {"員工", 50}
 constexpr int gridRowHeight = 28;
 
 const char* const idlePrompt = "按 [開始打卡] 鈕開始打卡";
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
 
 QLabel* namedLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -185,10 +181,11 @@ QWidget* TMainForm::buildCounters()
 void TMainForm::updateClocks()
 {
     const DateTime now = DateTime::current();
-    dateClock->setText(
-        QStringLiteral("%1/%2/%3").arg(now.year()).arg(twoDigits(now.month()), twoDigits(now.day())));
-    timeClock->setText(twoDigits(now.hour()) + QLatin1Char(':') + twoDigits(now.minute()) + QLatin1Char(':') +
-                       twoDigits(now.second()));
+    dateClock->setText(QStringLiteral("%1/%2/%3")
+                           .arg(now.year())
+                           .arg(ClockText::twoDigits(now.month()), ClockText::twoDigits(now.day())));
+    timeClock->setText(ClockText::hourMinute(now.hour(), now.minute()) + QLatin1Char(':') +
+                       ClockText::twoDigits(now.second()));
 }
 
 void TMainForm::showEvent(QShowEvent* event)
