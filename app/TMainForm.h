@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BoardSnapshot.h"
+#include "clock/BoardSnapshot.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
-#include "app/DesktopSounds.h"
 #include "app/TMainForm.h"
-#include "app/TYesNoForm.h"
+#include "clock/DesktopSounds.h"
+#include "gui/TYesNoForm.h"
 #include "store/quorvDatabase.h"
 
 #include <QApplication>

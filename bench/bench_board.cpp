@@ -4,10 +4,10 @@
 //   bench_board            builds the database in a temporary folder and prints the figures
 //   bench_board --station  (internal) starts a station in the current folder and exits once its board is
 //   shown
-#include "app/DesktopSounds.h"
-#include "app/PresenceBoard.h"
 #include "app/TMainForm.h"
-#include "app/TYesNoForm.h"
+#include "clock/DesktopSounds.h"
+#include "clock/PresenceBoard.h"
+#include "gui/TYesNoForm.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/PositionTable.h"

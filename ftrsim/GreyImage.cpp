@@ -1,7 +1,8 @@
 #include "GreyImage.h"
 
+#include "store/AtomicFile.h"
+
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,23 +26,11 @@ bool readNumber(std::istream& in, int* value)
 
 bool GreyImage::savePgm(const std::string& path, std::string* error) const
 {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "P5\n" << width << ' ' << height << "\n255\n";
-        out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
-        if (!out.flush()) {
-            *error = "cannot write " + path;
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        *error = "cannot write " + path + ": " + code.message();
-        return false;
-    }
-    return true;
+    char header[32];
+    const int headerSize = std::snprintf(header, sizeof header, "P5\n%d %d\n255\n", width, height);
+    AtomicFile file(path);
+    return file.create(*error) && file.write(header, std::size_t(headerSize), *error) &&
+           file.write(pixels.data(), pixels.size(), *error) && file.commit(*error);
 }
 
 bool GreyImage::loadPgm(const std::string& path, GreyImage* image, std::string* error)

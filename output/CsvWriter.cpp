@@ -1,6 +1,8 @@
 #include "output/CsvWriter.h"
 
-#include <QSaveFile>
+#include "store/AtomicFile.h"
+
+#include <QFile>
 
 namespace {
 
@@ -33,9 +35,12 @@ QByteArray CsvWriter::encode(const QList<QStringList>& rows)
 
 bool CsvWriter::write(const QString& fileName, const QList<QStringList>& rows, QString& error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encode(rows)) < 0 || !file.commit()) {
-        error = file.errorString();
+    const QByteArray bytes = encode(rows);
+    AtomicFile file(QFile::encodeName(fileName).toStdString());
+    std::string reason;
+    if (!file.create(reason) || !file.write(bytes.constData(), std::size_t(bytes.size()), reason) ||
+        !file.commit(reason)) {
+        error = QString::fromLocal8Bit(reason.c_str());
         return false;
     }
     return true;

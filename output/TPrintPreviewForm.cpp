@@ -1,17 +1,18 @@
 #include "output/TPrintPreviewForm.h"
 
-#include "app/TYesNoForm.h"
+#include "gui/SaveFileChoice.h"
+#include "gui/TYesNoForm.h"
+#include "gui/WaitCursor.h"
 #include "output/ControlPrinter.h"
 #include "output/GridPrinter.h"
-#include "output/ReplacingFile.h"
-#include "output/SaveFileChoice.h"
 #include "output/TableCapture.h"
 #include "output/TableExport.h"
-#include "output/WaitCursor.h"
+#include "store/AtomicFile.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -359,18 +360,25 @@ bool TPrintPreviewForm::printToPrinter(const QString& name, int from, int to, QS
 
 bool TPrintPreviewForm::printToPdf(const QString& fileName, int from, int to, QString& error)
 {
-    ReplacingFile file(fileName);
-    if (!file.create(error))
+    AtomicFile file(QFile::encodeName(fileName).toStdString());
+    std::string reason;
+    if (!file.create(reason)) {
+        error = QString::fromLocal8Bit(reason.c_str());
         return false;
+    }
     QPrinter target;
     configurePrinter(target);
     target.setOutputFormat(QPrinter::PdfFormat);
-    target.setOutputFileName(file.temporaryPath());
+    target.setOutputFileName(QFile::decodeName(file.temporaryPath().c_str()));
     if (!paintPages(target, std::max(from, 1), std::min(to, pageCount()), false)) {
         error = fileName;
         return false;
     }
-    return file.commit(error);
+    if (!file.commit(reason)) {
+        error = QString::fromLocal8Bit(reason.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool TPrintPreviewForm::paintPages(QPrinter& target, int from, int to, bool withMarginLines)

@@ -1,6 +1,6 @@
 #include "output/TQorExcel.h"
 
-#include "output/ReplacingFile.h"
+#include "store/AtomicFile.h"
 
 #include <QFile>
 
@@ -70,8 +70,15 @@ bool TQorExcel::saveAs(const QString& name)
         error = QStringLiteral("No workbook is open.");
         return false;
     }
-    ReplacingFile file(name);
-    return file.create(error) && writeWorkbook(file.temporaryPath()) && file.commit(error);
+    AtomicFile file(QFile::encodeName(name).toStdString());
+    std::string reason;
+    if (!file.create(reason) || !writeWorkbook(QFile::decodeName(file.temporaryPath().c_str())) ||
+        !file.commit(reason)) {
+        if (error.isEmpty())
+            error = QString::fromLocal8Bit(reason.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool TQorExcel::writeWorkbook(const QString& path)

@@ -4,6 +4,8 @@
 #include "SyntheticFinger.h"
 #include "VirtualScanner.h"
 
+#include "store/AtomicFile.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -108,23 +110,8 @@ int place(const VirtualScanner& scanner, const std::vector<std::string>& args)
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error)
 {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out.flush()) {
-            *error = "cannot write " + path;
-            return false;
-        }
-    }
-    std::error_code code;
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        std::filesystem::remove(temporary, code);
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    AtomicFile file(path);
+    return file.create(*error) && file.write(bytes.data(), bytes.size(), *error) && file.commit(*error);
 }
 
 int enroll(const std::vector<std::string>& args)

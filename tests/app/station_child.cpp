@@ -1,7 +1,7 @@
 // A clock station whose dialogs print their text instead of waiting for a user.
 #include "RecordingSounds.h"
 #include "app/TMainForm.h"
-#include "app/TYesNoForm.h"
+#include "gui/TYesNoForm.h"
 #include "store/quorvDatabase.h"
 
 #include <QApplication>

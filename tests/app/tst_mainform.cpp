@@ -1,9 +1,11 @@
+#include "DialogRecorder.h"
 #include "RecordingSounds.h"
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestFirm.h"
 #include "app/TMainForm.h"
-#include "app/TYesNoForm.h"
+#include "gui/TYesNoForm.h"
 #include "store/ColumnWidthTable.h"
 #include "store/quorvDatabase.h"
 
@@ -17,22 +19,6 @@
 
 namespace {
 
-// Records what the dialogs were asked and answers questions with a fixed answer.
-class DialogRecorder
-{
-public:
-    explicit DialogRecorder(bool answer = true)
-    {
-        TYesNoForm::setHook([this, answer](const QString& text, bool) {
-            texts << text;
-            return answer;
-        });
-    }
-    ~DialogRecorder() { TYesNoForm::setHook({}); }
-
-    QStringList texts;
-};
-
 QStringList counterTexts(TMainForm& form)
 {
     return {form.totalWork->text(),   form.totalLate->text(),     form.maxEmployee->text(),
@@ -44,6 +30,9 @@ QStringList counterTexts(TMainForm& form)
 class TestMainForm : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void firstStartWritesWidthsAndShowsEmptyBoard();
@@ -166,7 +155,7 @@ void TestMainForm::secondProcessIsRefused()
 
     QProcess second;
     second.setWorkingDirectory(folder.path());
-    second.start(qEnvironmentVariable("TAVRIN_TEST_BIN") + QStringLiteral("/station_child"),
+    second.start(qEnvironmentVariable("TAVRIN_STATION_CHILD"),
                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("無法同時問啟."));

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "SyntheticFinger.h"
+#include "TestEnvironment.h"
 #include "finger/Biopers.h"
 #include "finger/Errors.h"
 #include "finger/ScannerDisplay.h"
@@ -56,6 +57,9 @@ private:
 class TestScanner : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void initTestCase();

@@ -1,4 +1,5 @@
 #include "SyntheticFinger.h"
+#include "TestEnvironment.h"
 #include "VirtualScanner.h"
 #include "ftrsim.h"
 
@@ -108,6 +109,9 @@ struct Buffer
 class TestFtrsim : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void initTestCase();

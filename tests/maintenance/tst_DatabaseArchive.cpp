@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestFirm.h"
 #include "maintenance/DatabaseArchive.h"
@@ -62,6 +63,9 @@ QStringList folderFiles()
 class TestDatabaseArchive : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void backupHoldsUncheckpointedCommits();

@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "maintenance/TBackupFile.h"
 
@@ -92,6 +93,9 @@ Scan scanFirstVolume(const QByteArray& v)
 class TestBackupFile : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void writesTheLayoutByteForByte();

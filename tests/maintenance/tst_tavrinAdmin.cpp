@@ -4,6 +4,7 @@
 #include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
@@ -74,6 +75,9 @@ private:
 class TestTavrinAdmin : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void backupWhileAStationWrites();

@@ -1,4 +1,6 @@
-#include "app/TYesNoForm.h"
+#include "DialogRecorder.h"
+#include "TestEnvironment.h"
+#include "gui/TYesNoForm.h"
 #include "output/PageCanvas.h"
 #include "output/TPrintPreviewForm.h"
 
@@ -31,21 +33,6 @@ public:
 
 protected:
     QString chooseSaveFileName(const QString&) override { return chosenFile; }
-};
-
-// Records every message and question; answers questions with `answer`.
-struct DialogRecorder
-{
-    QStringList texts;
-    bool answer = false;
-    DialogRecorder()
-    {
-        TYesNoForm::setHook([this](const QString& text, bool) {
-            texts.append(text);
-            return answer;
-        });
-    }
-    ~DialogRecorder() { TYesNoForm::setHook({}); }
 };
 
 QString run(const QString& program, const QStringList& arguments)
@@ -127,6 +114,9 @@ class PrintPreviewTest : public QObject
 {
     Q_OBJECT
 
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
+
 private slots:
     void longGridRepeatsHeaderAndFooter();
     void narrowColumnsPrintedAndExported();
@@ -178,7 +168,7 @@ void PrintPreviewTest::longGridRepeatsHeaderAndFooter()
 void PrintPreviewTest::narrowColumnsPrintedAndExported()
 {
     TempFolder folder;
-    DialogRecorder dialogs;
+    DialogRecorder dialogs(false);
     PreviewForTest form;
     QTableWidget* grid = makeGrid(2, {3, 5, 90}, &form);
     QCOMPARE(grid->columnWidth(0), 3);
@@ -252,7 +242,7 @@ void PrintPreviewTest::fromPageChecksRange()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(int, page);
-    DialogRecorder dialogs;
+    DialogRecorder dialogs(false);
     TPrintPreviewForm form;
     form.canvas().setCurrentPage(4);
     form.show();
@@ -283,7 +273,7 @@ void PrintPreviewTest::zoomOutStopsAtStep()
 void PrintPreviewTest::printButtonPrintsRangeToPdf()
 {
     TempFolder folder;
-    DialogRecorder dialogs;
+    DialogRecorder dialogs(false);
     PreviewForTest form;
     for (int page = 0; page < 4; ++page) {
         form.canvas().setCurrentPage(page);
@@ -389,7 +379,7 @@ void PrintPreviewTest::formPrintsBoxesCirclesFramesAndLongMemo()
 void PrintPreviewTest::exportCsvAsksBeforeReplacing()
 {
     TempFolder folder;
-    DialogRecorder dialogs;
+    DialogRecorder dialogs(false);
     PreviewForTest form;
     QTableWidget* grid = makeGrid(3, {80, 80}, &form);
     grid->item(1, 1)->setText(QStringLiteral("遲到, 5 分鐘"));
@@ -425,7 +415,7 @@ void PrintPreviewTest::exportCsvAsksBeforeReplacing()
 void PrintPreviewTest::exportWithoutGridRefused()
 {
     TempFolder folder;
-    DialogRecorder dialogs;
+    DialogRecorder dialogs(false);
     PreviewForTest form;
     form.chosenFile = folder.file("none.csv");
     form.exportButtonClick();

@@ -1,3 +1,4 @@
+#include "TestEnvironment.h"
 #include "output/CsvWriter.h"
 #include "output/GridLayout.h"
 #include "output/TQorExcel.h"
@@ -64,6 +65,9 @@ TextTable sampleTable()
 class TableExportTest : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void csvFieldQuoting_data();

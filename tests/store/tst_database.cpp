@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestFirm.h"
 #include "store/BranchTable.h"
@@ -57,6 +58,9 @@ QByteArray foreignSqliteBytes()
 class TestDatabase : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void firstStartCreatesEveryTable_data();
@@ -234,7 +238,7 @@ void TestDatabase::everyCommittedWriteSurvivesAKill()
     TempFolder folder;
     QProcess writer;
     writer.setWorkingDirectory(folder.path());
-    writer.start(qEnvironmentVariable("TAVRIN_TEST_BIN") + QStringLiteral("/writer_child"));
+    writer.start(qEnvironmentVariable("TAVRIN_WRITER_CHILD"));
     QVERIFY(writer.waitForStarted());
     QByteArray printed;
     while (printed.count('\n') < 300 && writer.state() == QProcess::Running) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Sounds.h"
+#include "clock/Sounds.h"
 
 #include <QStringList>
 

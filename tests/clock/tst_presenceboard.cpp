@@ -1,6 +1,7 @@
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFirm.h"
-#include "app/PresenceBoard.h"
+#include "clock/PresenceBoard.h"
 #include "store/quorvDatabase.h"
 
 #include <QtTest>
@@ -12,6 +13,9 @@ using Counters = QList<int>; // totalWork, totalLate, maxEmployee, minEmployee, 
 class TestPresenceBoard : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void board_data();

@@ -5,11 +5,12 @@
 #include "RecordingSounds.h"
 #include "SyntheticFinger.h"
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFirm.h"
-#include "app/PunchLoop.h"
 #include "app/TMainForm.h"
-#include "app/TYesNoForm.h"
+#include "clock/PunchLoop.h"
 #include "finger/CancelOperation.h"
+#include "gui/TYesNoForm.h"
 #include "store/EmployeeTable.h"
 #include "store/quorvDatabase.h"
 
@@ -103,6 +104,9 @@ public:
 class TestPunchLoop : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void fingerClocksInThenOut();

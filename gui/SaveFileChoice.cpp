@@ -1,6 +1,6 @@
-#include "output/SaveFileChoice.h"
+#include "gui/SaveFileChoice.h"
 
-#include "app/TYesNoForm.h"
+#include "gui/TYesNoForm.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

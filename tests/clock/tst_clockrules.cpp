@@ -3,8 +3,9 @@
 #include "MockClock.h"
 #include "RecordingSounds.h"
 #include "TempFolder.h"
+#include "TestEnvironment.h"
 #include "TestFirm.h"
-#include "app/ClockRules.h"
+#include "clock/ClockRules.h"
 #include "store/EmployeeTable.h"
 #include "store/PositionTable.h"
 #include "store/quorvDatabase.h"
@@ -103,6 +104,9 @@ void addDayShifts(Station& station)
 class TestClockRules : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void dayShift_data();
