@@ -7,6 +7,7 @@
 #include "gui/TYesNoForm.h"
 #include "store/ColumnWidthTable.h"
 #include "store/DateTime.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QAction>
@@ -208,10 +209,10 @@ void TMainForm::FormShow()
         forceClose(QStringLiteral("無法同時問啟."));
         return;
     }
-    m_db.lock();
+    UnitOfWork work(m_db);
     restoreColumnWidths();
     refreshBoard();
-    m_db.commit();
+    work.commit();
 }
 
 void TMainForm::forceClose(const QString& text)
@@ -239,14 +240,14 @@ void TMainForm::restoreColumnWidths()
 
 void TMainForm::saveColumnWidths()
 {
-    m_db.lock();
+    UnitOfWork work(m_db);
     for (ColumnWidth saved : ColumnWidthTable::all(m_db)) {
         if (saved.col >= 0 && saved.col < grid->columnCount()) {
             saved.width = std::int16_t(grid->columnWidth(saved.col));
             ColumnWidthTable::update(m_db, saved);
         }
     }
-    m_db.commit();
+    work.commit();
 }
 
 void TMainForm::refreshBoard()
@@ -343,8 +344,9 @@ void TMainForm::endActionExecute()
 
 void TMainForm::settingActionExecute()
 {
+    UnitOfWork reading(m_db, UnitOfWork::Read);
     refreshBoard();
-    m_db.commit();
+    reading.commit();
 }
 
 void TMainForm::exitActionExecute()

@@ -5,6 +5,7 @@
 #include "finger/Biopers.h"
 #include "finger/ScannerDisplay.h"
 #include "store/EmployeeTable.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QThread>
@@ -69,9 +70,9 @@ void PunchLoop::attempt()
         pause(failedCaptureMilliseconds);
         return;
     }
-    m_db.lock();
+    UnitOfWork work(m_db);
     const bool matched = punchFirstMatch();
-    m_db.commit();
+    work.commit();
     releaseData(sample);
     emit promptChanged(QStringLiteral("把你手指離開指模機."));
     if (!matched && !stopping()) {

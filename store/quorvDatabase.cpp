@@ -258,6 +258,15 @@ void quorvDatabase::lock()
     }
 }
 
+void quorvDatabase::beginRead()
+{
+    sqlite3* db = connection();
+    QString error;
+    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN DEFERRED", &error)) {
+        fatal(error);
+    }
+}
+
 void quorvDatabase::commit()
 {
     sqlite3* db = connection();

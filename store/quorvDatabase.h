@@ -32,6 +32,8 @@ public:
     void attach();
     void detach();
     void lock();
+    // Begins a read transaction: every read until commit() sees one snapshot, and no writer waits.
+    void beginRead();
     void commit();
     void rollback();
     void close();

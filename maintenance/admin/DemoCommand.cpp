@@ -9,6 +9,7 @@
 #include "store/EmployeeTable.h"
 #include "store/OfficeHourTable.h"
 #include "store/PositionTable.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QDir>
@@ -131,7 +132,7 @@ int DemoCommand::run(const QStringList& arguments)
         AdminOutput::complain(QStringLiteral("cannot make the folder %1").arg(fingerFolder));
         return 1;
     }
-    db.lock();
+    UnitOfWork work(db);
     const std::int64_t head =
         BranchTable::insert(db, Branch{0, "總行", "中環", "2345 6789", "皇后大道中 1 號", ""});
     const std::int64_t kowloon =
@@ -148,7 +149,6 @@ int DemoCommand::run(const QStringList& arguments)
         employee.hireDate = DateTime::fromLocal(2024, 3, 1);
         QString error;
         if (!enrolledTemplate(std::uint32_t(demo.id), &employee.finger, &error)) {
-            db.rollback();
             AdminOutput::complain(error);
             return 1;
         }
@@ -158,7 +158,7 @@ int DemoCommand::run(const QStringList& arguments)
                              .arg(QString::fromUtf8(demo.name), fingerFolder)
                              .arg(placeableImpressions));
     }
-    db.commit();
+    work.commit();
     AdminOutput::say(QStringLiteral("示範資料已載入."));
     return 0;
 }

@@ -4,35 +4,36 @@
 #include "store/EmployeeTable.h"
 #include "store/OfficeHourTable.h"
 #include "store/PositionTable.h"
+#include "store/UnitOfWork.h"
 #include "store/WorkTable.h"
 #include "store/quorvDatabase.h"
 
 std::int64_t TestFirm::addBranch(const std::string& name)
 {
-    m_db.lock();
+    UnitOfWork unit(m_db);
     Branch branch;
     branch.name = name;
     const std::int64_t oid = BranchTable::insert(m_db, branch);
-    m_db.commit();
+    unit.commit();
     return oid;
 }
 
 std::int64_t TestFirm::addPosition(const std::string& name, std::int16_t permission, bool canEarlyLeave)
 {
-    m_db.lock();
+    UnitOfWork unit(m_db);
     POsition position;
     position.name = name;
     position.permission = permission;
     position.canEarlyLeave = canEarlyLeave;
     const std::int64_t oid = PositionTable::insert(m_db, position);
-    m_db.commit();
+    unit.commit();
     return oid;
 }
 
 void TestFirm::addSlot(std::int64_t position, int week, int period, int enterHour, int enterMinute,
                        int leaveHour, int leaveMinute)
 {
-    m_db.lock();
+    UnitOfWork unit(m_db);
     OfficeHour slot;
     slot.week = std::int8_t(week);
     slot.period = std::int8_t(period);
@@ -42,13 +43,13 @@ void TestFirm::addSlot(std::int64_t position, int week, int period, int enterHou
     slot.leaveMinute = std::int8_t(leaveMinute);
     slot.position = position;
     OfficeHourTable::insert(m_db, slot);
-    m_db.commit();
+    unit.commit();
 }
 
 std::int64_t TestFirm::addEmployee(std::int32_t id, const std::string& name, std::int64_t branch,
                                    std::int64_t position, bool quit)
 {
-    m_db.lock();
+    UnitOfWork unit(m_db);
     Employee employee;
     employee.id = id;
     employee.name = name;
@@ -56,27 +57,25 @@ std::int64_t TestFirm::addEmployee(std::int32_t id, const std::string& name, std
     employee.position = position;
     employee.quit = quit;
     const std::int64_t oid = EmployeeTable::insert(m_db, employee);
-    m_db.commit();
+    unit.commit();
     return oid;
 }
 
 std::int64_t TestFirm::addWork(std::int64_t employee, const DateTime& enter, const DateTime& leave,
                                std::int64_t lateEnter)
 {
-    m_db.lock();
+    UnitOfWork unit(m_db);
     Work work;
     work.enter = enter;
     work.leave = leave;
     work.lateEnter = lateEnter;
     work.employee = employee;
     const std::int64_t oid = WorkTable::insert(m_db, work);
-    m_db.commit();
+    unit.commit();
     return oid;
 }
 
 std::vector<Work> TestFirm::workOf(std::int64_t employee)
 {
-    const std::vector<Work> records = WorkTable::ofEmployee(m_db, employee);
-    m_db.commit();
-    return records;
+    return WorkTable::ofEmployee(m_db, employee);
 }
