@@ -4,11 +4,10 @@
 
 #include "finger/Biopers.h"
 #include "finger/ScannerDisplay.h"
+#include "store/Clock.h"
 #include "store/EmployeeTable.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
-
-#include <QThread>
 
 namespace {
 
@@ -62,6 +61,12 @@ void PunchLoop::run()
 
 void PunchLoop::attempt()
 {
+    // A scanner pulled out while fingers are taken is waited for, and said so, until it is back.
+    if (!scannerConnected()) {
+        emit promptChanged(QStringLiteral("未能連接指模機"));
+        pause(failedCaptureMilliseconds);
+        return;
+    }
     emit promptChanged(QStringLiteral("把你手指放在指模機上."));
     emit messageChanged(QString());
     FTR_DATA sample{0, nullptr};
@@ -114,6 +119,6 @@ bool PunchLoop::punchFirstMatch()
 void PunchLoop::pause(int milliseconds)
 {
     for (int waited = 0; waited < milliseconds && !stopping(); waited += pauseStepMilliseconds) {
-        QThread::msleep(pauseStepMilliseconds);
+        Clock::sleep(pauseStepMilliseconds);
     }
 }

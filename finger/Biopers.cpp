@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -154,6 +155,12 @@ void IdentifyCheck(FTR_DATA& data)
     if (matches > 0) {
         data.dwSize = 0;
     }
+}
+
+bool scannerConnected()
+{
+    std::vector<std::uint8_t> frame(std::size_t(FTRSIM_FRAME_WIDTH) * FTRSIM_FRAME_HEIGHT);
+    return ScannerLibrary::instance().captureFrame(&boc, frame.data()) == FTR_RETCODE_OK;
 }
 
 void releaseData(FTR_DATA& data)

@@ -42,12 +42,14 @@ ScannerLibrary::ScannerLibrary()
     }
     m_setParam = reinterpret_cast<decltype(m_setParam)>(library.resolve("ftrsim_set_param"));
     m_getParam = reinterpret_cast<decltype(m_getParam)>(library.resolve("ftrsim_get_param"));
+    m_captureFrame = reinterpret_cast<decltype(m_captureFrame)>(library.resolve("ftrsim_capture_frame"));
     m_takeSample = reinterpret_cast<decltype(m_takeSample)>(library.resolve("ftrsim_take_sample"));
     m_setBaseTemplate =
         reinterpret_cast<decltype(m_setBaseTemplate)>(library.resolve("ftrsim_set_base_template"));
     m_enroll = reinterpret_cast<decltype(m_enroll)>(library.resolve("ftrsim_enroll"));
     m_identify = reinterpret_cast<decltype(m_identify)>(library.resolve("ftrsim_identify"));
-    m_loaded = m_setParam && m_getParam && m_takeSample && m_setBaseTemplate && m_enroll && m_identify;
+    m_loaded = m_setParam && m_getParam && m_captureFrame && m_takeSample && m_setBaseTemplate && m_enroll &&
+               m_identify;
     if (!m_loaded) {
         m_errorText = QStringLiteral("%1 lacks the scanner operations").arg(library.fileName());
     }
@@ -61,6 +63,11 @@ FTRAPI_RESULT ScannerLibrary::setParam(std::uint32_t param, FTR_PARAM_VALUE valu
 FTRAPI_RESULT ScannerLibrary::getParam(std::uint32_t param, FTR_PARAM_VALUE* value) const
 {
     return m_loaded ? m_getParam(param, value) : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
+}
+
+FTRAPI_RESULT ScannerLibrary::captureFrame(void* context, void* frameBuffer) const
+{
+    return m_loaded ? m_captureFrame(context, frameBuffer) : FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED);
 }
 
 FTRAPI_RESULT ScannerLibrary::takeSample(void* context, std::uint32_t purpose, FTR_DATA* sample) const

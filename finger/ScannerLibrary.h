@@ -17,6 +17,7 @@ public:
 
     FTRAPI_RESULT setParam(std::uint32_t param, FTR_PARAM_VALUE value) const;
     FTRAPI_RESULT getParam(std::uint32_t param, FTR_PARAM_VALUE* value) const;
+    FTRAPI_RESULT captureFrame(void* context, void* frameBuffer) const;
     FTRAPI_RESULT takeSample(void* context, std::uint32_t purpose, FTR_DATA* sample) const;
     FTRAPI_RESULT setBaseTemplate(const FTR_DATA* sample) const;
     FTRAPI_RESULT enroll(void* context, std::uint32_t purpose, FTR_DATA* enrolled,
@@ -31,6 +32,7 @@ private:
     QString m_errorText;
     decltype(&ftrsim_set_param) m_setParam = nullptr;
     decltype(&ftrsim_get_param) m_getParam = nullptr;
+    decltype(&ftrsim_capture_frame) m_captureFrame = nullptr;
     decltype(&ftrsim_take_sample) m_takeSample = nullptr;
     decltype(&ftrsim_set_base_template) m_setBaseTemplate = nullptr;
     decltype(&ftrsim_enroll) m_enroll = nullptr;

@@ -1,7 +1,9 @@
 #include "Clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace {
 Clock systemClock;
@@ -13,6 +15,11 @@ std::int64_t Clock::currentStamp()
     return instance.load()->stamp();
 }
 
+void Clock::sleep(int milliseconds)
+{
+    instance.load()->wait(milliseconds);
+}
+
 void Clock::setInstance(Clock* clock)
 {
     instance.store(clock ? clock : &systemClock);
@@ -21,4 +28,9 @@ void Clock::setInstance(Clock* clock)
 std::int64_t Clock::stamp() const
 {
     return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void Clock::wait(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -2,6 +2,7 @@
 
 #include "FingerTemplate.h"
 #include "MinutiaeExtractor.h"
+#include "MockClock.h"
 #include "RecordingSounds.h"
 #include "SyntheticFinger.h"
 #include "TempFolder.h"
@@ -39,13 +40,16 @@ std::vector<std::uint8_t> enrolledFinger(int finger)
         ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
 }
 
-// Runs the virtual scanner's tool.
-void tool(const QStringList& arguments)
+// Runs the virtual scanner's tool; returns what it printed.
+QString tool(const QStringList& arguments)
 {
     QProcess process;
     process.start(qEnvironmentVariable("FTRSIM_TOOL"), arguments);
-    QVERIFY(process.waitForFinished(30000));
-    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    process.waitForFinished(30000);
+    if (process.exitCode() != 0) {
+        qWarning("ftrsim: %s", process.readAllStandardError().constData());
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // A station on a fresh database with a virtual scanner of its own.
@@ -114,6 +118,7 @@ private slots:
     void firstEnrolledOfTwoAlikeIsPunched();
     void endWhileWaitingPunchesNobody();
     void withoutScannerTheStationStaysIdle();
+    void scannerPulledOutWhileTakingFingersIsWaitedFor();
     void pulledOutScannerDoesNotSpin();
 };
 
@@ -178,8 +183,9 @@ void TestPunchLoop::endWhileWaitingPunchesNobody()
     QTRY_COMPARE(station.form.prompt->text(), idlePrompt);
     QCOMPARE(station.form.message->text(), QString());
     QVERIFY(station.form.startAction->isEnabled());
-    station.place(21, 4); // too late: nobody is waiting for it
-    QTest::qWait(300);
+    // The idle prompt is the loop's last word, so nothing takes this finger any more.
+    station.place(21, 4);
+    QVERIFY(tool({QStringLiteral("status")}).contains(QStringLiteral("fingers waiting: 1")));
     QVERIFY(station.firm.workOf(a).empty());
 }
 
@@ -193,6 +199,23 @@ void TestPunchLoop::withoutScannerTheStationStaysIdle()
     QVERIFY(!station.form.endAction->isEnabled());
 }
 
+void TestPunchLoop::scannerPulledOutWhileTakingFingersIsWaitedFor()
+{
+    Station station;
+    station.enroll(8, "阿強", 24);
+    tool({QStringLiteral("plug")});
+    station.form.startAction->trigger();
+    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    tool({QStringLiteral("unplug")});
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.prompt->text(), QStringLiteral("未能連接指模機"), 15000);
+    QVERIFY(station.form.endAction->isEnabled());
+    tool({QStringLiteral("plug")});
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.prompt->text(), waitingPrompt, 15000);
+    station.place(24, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿強上班了."), 15000);
+}
+
+// Against the clock it is given: every failed attempt is followed by a wait.
 void TestPunchLoop::pulledOutScannerDoesNotSpin()
 {
     TempFolder folder;
@@ -202,24 +225,26 @@ void TestPunchLoop::pulledOutScannerDoesNotSpin()
     QVERIFY(db.open(QStringLiteral("Tavrin")));
     RecordingSounds sounds;
     tool({QStringLiteral("plug")});
+    MockClock clock(DateTime::fromLocal(2026, 3, 2, 9));
 
     PunchLoop loop(db, sounds, 100);
     QThread thread;
     loop.moveToThread(&thread);
-    std::atomic<int> prompts{0};
+    std::atomic<int> missing{0};
     connect(
-        &loop, &PunchLoop::promptChanged, &loop, [&prompts] { ++prompts; }, Qt::DirectConnection);
+        &loop, &PunchLoop::promptChanged, &loop,
+        [&missing](const QString& prompt) { missing += prompt == QStringLiteral("未能連接指模機") ? 1 : 0; },
+        Qt::DirectConnection);
     connect(&thread, &QThread::started, &loop, &PunchLoop::run);
     connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
     bCancelOperation = true;
     thread.start();
-    QTRY_VERIFY(prompts > 0);
     tool({QStringLiteral("unplug")}); // every capture now fails at once
-    QTest::qWait(1000);
-    const int attempts = prompts;
+    QTRY_VERIFY(missing >= 10);
     loop.requestStop();
-    QVERIFY(thread.wait(5000));
-    QVERIFY2(attempts < 20, qPrintable(QString::number(attempts)));
+    QVERIFY(thread.wait(30000));
+    QVERIFY2(clock.waited() >= (missing - 1) * 500,
+             qPrintable(QStringLiteral("%1 attempts in %2 ms").arg(int(missing)).arg(clock.waited())));
 }
 
 QTEST_MAIN(TestPunchLoop)

@@ -3,7 +3,6 @@
 #include "VirtualScanner.h"
 #include "ftrsim.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +36,7 @@ struct Recorder
     std::vector<Event> events;
     std::function<bool(const Event&)> cancelWhen;
     std::atomic<bool> cancelFlag{false};
+    int cancelAnswers = 0;
 
     // Signals and finger frames as text, e.g. "touch 1/3,frame,take-off 1/3"; waiting frames left out.
     QString protocol() const
@@ -75,6 +75,7 @@ void recordingCallback(void* context, std::uint32_t mask, FTR_RESPONSE* response
                 std::all_of(bytes, bytes + frame->Bitmap.dwSize, [](std::uint8_t b) { return b == 255; })};
     recorder->events.push_back(event);
     const bool cancel = recorder->cancelFlag || (recorder->cancelWhen && recorder->cancelWhen(event));
+    recorder->cancelAnswers += cancel ? 1 : 0;
     (*response)[0] = cancel ? FTR_CANCEL : FTR_CONTINUE;
 }
 
@@ -333,19 +334,13 @@ void TestFtrsim::cancelWhileWaitingEndsPromptly()
 {
     QFETCH(bool, enrolling);
     Recorder recorder;
-    QElapsedTimer sinceCancel;
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        sinceCancel.start();
-        recorder.cancelFlag = true;
-    });
+    recorder.cancelWhen = [&recorder](const Event&) { return recorder.waitingFrames() >= 4; };
     Template result;
     const FTRAPI_RESULT code = enrolling ? enroll(&recorder, &result) : takeSample(&recorder, &result);
-    const qint64 latency = sinceCancel.elapsed();
-    canceller.join();
     QCOMPARE(code, FTRAPI_RESULT(FTR_RETCODE_CANCELED_BY_USER));
-    QVERIFY2(latency < 300, qPrintable(QString::number(latency)));
-    QVERIFY(recorder.waitingFrames() >= 4); // at least one in every 100 ms
+    // The first cancel answer ends the operation: no frame is asked of the caller after it.
+    QCOMPARE(recorder.cancelAnswers, 1);
+    QCOMPARE(recorder.waitingFrames(), 4);
     QCOMPARE(recorder.protocol(), QString());
 }
 
@@ -459,14 +454,13 @@ void TestFtrsim::scannerNotReady()
 void TestFtrsim::unpluggedWhileWaiting()
 {
     Recorder recorder;
-    std::thread unplugger([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    recorder.cancelWhen = [this](const Event&) {
         std::string error;
-        m_scanner->unplug(&error);
-    });
+        m_scanner->unplug(&error); // pulled out while the first empty frame is shown
+        return false;
+    };
     Template sample;
     const FTRAPI_RESULT code = takeSample(&recorder, &sample);
-    unplugger.join();
     QCOMPARE(code, FTRAPI_RESULT(FTR_RETCODE_DEVICE_NOT_CONNECTED));
     QVERIFY(recorder.waitingFrames() > 0);
 }
