@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -138,6 +139,11 @@ TMainForm::~TMainForm()
     stopPunchLoop();
 }
 
+QFont TMainForm::stationFont()
+{
+    return QFont(QStringLiteral("AR PL UMing TW"), 11);
+}
+
 QAction* TMainForm::makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key)
 {
     auto* action = new QAction(caption, this);
@@ -152,8 +158,16 @@ QAction* TMainForm::makeAction(const char* name, const QString& caption, const Q
 QWidget* TMainForm::buildRightPanel()
 {
     auto* panel = new QWidget(this);
-    panel->setFixedWidth(260);
     auto* column = new QVBoxLayout(panel);
+    // Wide enough for a punch message with a four-character name on one line, so that "…上班了."
+    // does not break before its end; longer texts wrap onto the lines kept for them.
+    const QFontMetrics messageMetrics(message->font());
+    const QMargins margins = column->contentsMargins();
+    const int messageWidth = messageMetrics.horizontalAdvance(QStringLiteral("員工歐陽大文上班了.")) +
+                             margins.left() + margins.right() + 2 * message->margin() + 8;
+    panel->setFixedWidth(std::max(260, messageWidth));
+    message->setMinimumHeight(3 * messageMetrics.lineSpacing());
+    prompt->setMinimumHeight(2 * QFontMetrics(prompt->font()).lineSpacing());
     column->addWidget(actionButton(startAction, panel));
     column->addWidget(actionButton(endAction, panel));
     column->addSpacing(12);

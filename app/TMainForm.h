@@ -2,6 +2,7 @@
 
 #include "clock/BoardSnapshot.h"
 
+#include <QFont>
 #include <QList>
 #include <QMainWindow>
 
@@ -23,6 +24,9 @@ public:
     TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // The Ming face the station is drawn in, for the whole application.
+    static QFont stationFont();
+
     QLabel* dateClock;
     QLabel* timeClock;
     QTableWidget* grid;
@@ -42,6 +46,8 @@ public:
     QList<QAction*> ActionList1;
 
     bool forcedClose = false;
+    // The process's exit status once the window has closed: a refused start is a failure.
+    int exitCode() const { return forcedClose ? 1 : 0; }
     // Shortens the pause between punches (tests).
     int punchPauseMilliseconds;
 

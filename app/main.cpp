@@ -36,7 +36,7 @@ void showFatalError(const QString& text)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("AR PL UMing TW"), 11));
+    QApplication::setFont(TMainForm::stationFont());
 
     quorvDatabase db;
     quorvDatabase::setFatalHandler(showFatalError);
@@ -44,5 +44,6 @@ int main(int argc, char* argv[])
     DesktopSounds sounds;
     TMainForm station(db, sounds);
     station.showMaximized();
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 ? status : station.exitCode();
 }

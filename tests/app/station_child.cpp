@@ -20,5 +20,6 @@ int main(int argc, char* argv[])
     RecordingSounds sounds;
     TMainForm station(db, sounds);
     station.show();
-    return app.exec();
+    const int status = app.exec();
+    return status != 0 ? status : station.exitCode();
 }

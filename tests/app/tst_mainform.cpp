@@ -9,11 +9,14 @@
 #include "store/ColumnWidthTable.h"
 #include "store/quorvDatabase.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -40,6 +43,8 @@ private slots:
     void noToCloseKeepsWindowAndKeys();
     void startAndEndSwapActions();
     void secondProcessIsRefused();
+    void punchMessagesShowWholeAtSmallestSize_data();
+    void punchMessagesShowWholeAtSmallestSize();
     void damagedDatabaseIsRefusedAndUnchanged();
     void messageDialogEndsOnEveryKey_data();
     void messageDialogEndsOnEveryKey();
@@ -159,12 +164,54 @@ void TestMainForm::secondProcessIsRefused()
                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("無法同時問啟."));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 1);
 
     TestFirm(db).addBranch("總行");
     form.refreshBoard();
     db.commit();
     QCOMPARE(form.totalBranch->text(), QStringLiteral("1"));
     QVERIFY(dialogs.texts.isEmpty());
+}
+
+void TestMainForm::punchMessagesShowWholeAtSmallestSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("oneLine");
+    QTest::newRow("clock-in") << QStringLiteral("員工歐陽大文上班了.") << true;
+    QTest::newRow("clock-out") << QStringLiteral("員工陳大文下班了.") << true;
+    QTest::newRow("refused early leave") << QStringLiteral("未到下班時間: 18:00") << false;
+    QTest::newRow("not found") << QStringLiteral("找不到員工指模") << true;
+}
+
+void TestMainForm::punchMessagesShowWholeAtSmallestSize()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, oneLine);
+    const QFont previousFont = QApplication::font();
+    QApplication::setFont(TMainForm::stationFont());
+    const auto restoreFont = qScopeGuard([&previousFont] { QApplication::setFont(previousFont); });
+    TempFolder folder;
+    DialogRecorder dialogs;
+    quorvDatabase db;
+    RecordingSounds sounds;
+    TMainForm form(db, sounds);
+    form.show();
+    form.resize(1, 1); // the window keeps its smallest size
+    form.setMessage(text);
+    QTRY_VERIFY2(form.message->heightForWidth(form.message->width()) <= form.message->height(),
+                 "the message is clipped");
+    if (oneLine) {
+        QVERIFY(QFontMetrics(form.message->font()).horizontalAdvance(text) <=
+                form.message->contentsRect().width());
+    }
+    for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->parentWidget() == form.message->parentWidget()) {
+            const QRect buttonArea(button->mapTo(&form, QPoint()), button->size());
+            const QRect messageArea(form.message->mapTo(&form, QPoint()), form.message->size());
+            QVERIFY2(!buttonArea.intersects(messageArea), qPrintable(button->text()));
+        }
+    }
 }
 
 void TestMainForm::damagedDatabaseIsRefusedAndUnchanged()
