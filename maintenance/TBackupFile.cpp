@@ -539,6 +539,12 @@ bool TBackupFile::Verify(const QString& archiveName)
     return run.run(sink, m_error);
 }
 
+qint32 TBackupFile::smallestMaxSize()
+{
+    // A fresh volume holds the segment mark, then must still be below the margin kept free.
+    return ArchiveLayout::volumeMargin + qint32(sizeof ArchiveLayout::segmentMark) + 1;
+}
+
 QString TBackupFile::volumeName(const QString& archiveName, int volume)
 {
     const qsizetype folderEnd = archiveName.lastIndexOf(QLatin1Char('/'));

@@ -45,6 +45,8 @@ public:
     // Reads every volume and chunk and lists the entries in entries(), writing nothing.
     bool Verify(const QString& archiveName);
 
+    // The smallest size limit that lets a volume carry a chunk of a file.
+    static qint32 smallestMaxSize();
     // Size limit of one volume in bytes; 0 means no limit. May be changed by OnNeedDisk.
     qint32 MaxSize() const { return m_maxSize; }
     void setMaxSize(qint32 bytes) { m_maxSize = bytes; }

@@ -18,18 +18,13 @@ void complain(const QString& line)
     std::fflush(stderr);
 }
 
-int takeArchiveArgument(const QStringList& arguments, const QString& usage, QString* archive)
+bool archiveExists(const QString& archive)
 {
-    if (arguments.size() != 1) {
-        complain(usage);
-        return 2;
+    if (QFileInfo(archive).isFile()) {
+        return true;
     }
-    if (!QFileInfo(arguments.first()).isFile()) {
-        complain(QStringLiteral("檔案不存在."));
-        return 1;
-    }
-    *archive = arguments.first();
-    return 0;
+    complain(QStringLiteral("檔案不存在."));
+    return false;
 }
 
 } // namespace AdminOutput

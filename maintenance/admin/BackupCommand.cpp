@@ -1,5 +1,6 @@
 #include "BackupCommand.h"
 
+#include "AdminArguments.h"
 #include "AdminOutput.h"
 #include "TerminalProgress.h"
 #include "maintenance/DatabaseArchive.h"
@@ -12,30 +13,34 @@
 
 namespace {
 
-const char* const usage = "usage: tavrin-admin backup ARCHIVE [--max-size BYTES]";
-
-// The size limit of one volume, 0 for none; -1 when the arguments are wrong.
-qint64 maxSizeOf(const QStringList& arguments)
+// The size limit of one volume, 0 for none; -1 after complaining when the option is wrong.
+qint64 maxSizeOf(const AdminArguments& arguments)
 {
-    if (arguments.size() == 1)
+    const QString option = QStringLiteral("--max-size");
+    if (!arguments.has(option))
         return 0;
-    if (arguments.size() != 3 || arguments.at(1) != QLatin1String("--max-size"))
-        return -1;
     bool number = false;
-    const qint64 bytes = arguments.at(2).toLongLong(&number);
-    return number && bytes >= 0 && bytes <= std::numeric_limits<qint32>::max() ? bytes : -1;
+    const qint64 bytes = arguments.value(option).toLongLong(&number);
+    const qint64 smallest = TBackupFile::smallestMaxSize();
+    if (!number || bytes < 0 || bytes > std::numeric_limits<qint32>::max()) {
+        AdminOutput::complain(QStringLiteral("--max-size 要是位元組數, 0 表示不分開."));
+        return -1;
+    }
+    if (bytes != 0 && bytes < smallest) {
+        AdminOutput::complain(QStringLiteral("每個備份檔最少要 %1 位元組.").arg(smallest));
+        return -1;
+    }
+    return bytes;
 }
 
 } // namespace
 
-int BackupCommand::run(const QStringList& arguments)
+int BackupCommand::run(const AdminArguments& arguments)
 {
-    const qint64 maxSize = arguments.isEmpty() ? -1 : maxSizeOf(arguments);
-    if (maxSize < 0) {
-        AdminOutput::complain(QLatin1String(usage));
+    const qint64 maxSize = maxSizeOf(arguments);
+    if (maxSize < 0)
         return 2;
-    }
-    const QString archiveName = arguments.first();
+    const QString archiveName = arguments.plain().first();
     if (!QFileInfo::exists(QStringLiteral("Tavrin.qor"))) {
         AdminOutput::complain(QStringLiteral("Tavrin.qor: 檔案不存在."));
         AdminOutput::complain(QStringLiteral("備份失敗."));
@@ -49,8 +54,10 @@ int BackupCommand::run(const QStringList& arguments)
     }
     TBackupFile archive;
     archive.setMaxSize(qint32(maxSize));
+    // Named once written: a failed backup leaves no volume behind.
+    QStringList volumes{archiveName};
     archive.OnNeedDisk = [&](int volume) {
-        AdminOutput::say(TBackupFile::volumeName(archiveName, volume));
+        volumes << TBackupFile::volumeName(archiveName, volume);
         return true;
     };
     bool written = false;
@@ -65,6 +72,8 @@ int BackupCommand::run(const QStringList& arguments)
         AdminOutput::complain(QStringLiteral("備份失敗."));
         return 1;
     }
+    if (volumes.size() > 1)
+        AdminOutput::say(volumes.join(QLatin1Char('\n')));
     AdminOutput::say(QStringLiteral("備份完成."));
     return 0;
 }

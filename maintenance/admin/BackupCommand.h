@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+class AdminArguments;
 
 // tavrin-admin backup ARCHIVE [--max-size BYTES]: archives Tavrin.qor of the current folder as a
 // consistent snapshot, also while a clock station has it open.
@@ -8,5 +8,5 @@ class BackupCommand
 {
 public:
     // Exit status: 0 done, 1 failed, 2 wrong arguments.
-    static int run(const QStringList& arguments);
+    static int run(const AdminArguments& arguments);
 };

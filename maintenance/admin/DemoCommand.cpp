@@ -1,5 +1,6 @@
 #include "DemoCommand.h"
 
+#include "AdminArguments.h"
 #include "AdminOutput.h"
 
 #include "FingerTemplate.h"
@@ -87,7 +88,7 @@ bool enrolledTemplate(std::uint32_t finger, std::vector<std::uint8_t>* bytes, QS
     for (int n = 1; n <= enrolledImpressions; ++n) {
         samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(std::uint32_t(n))));
         if (samples.back().empty()) {
-            *error = QStringLiteral("synthetic finger %1 gave a poor impression").arg(finger);
+            *error = QStringLiteral("合成指模 %1 的指紋不清楚.").arg(finger);
             return false;
         }
     }
@@ -108,12 +109,8 @@ bool enrolledTemplate(std::uint32_t finger, std::vector<std::uint8_t>* bytes, QS
 
 } // namespace
 
-int DemoCommand::run(const QStringList& arguments)
+int DemoCommand::run(const AdminArguments&)
 {
-    if (!arguments.isEmpty()) {
-        AdminOutput::complain(QStringLiteral("usage: tavrin-admin demo"));
-        return 2;
-    }
     quorvDatabase db;
     if (!db.open(QStringLiteral("Tavrin"))) {
         AdminOutput::complain(QStringLiteral("資料庫開啟錯誤. ") + db.errorText());
@@ -124,12 +121,11 @@ int DemoCommand::run(const QStringList& arguments)
         return 1;
     }
     if (EmployeeTable::count(db) > 0 || BranchTable::count(db) > 0) {
-        AdminOutput::complain(
-            QStringLiteral("Tavrin.qor already holds a firm; the demonstration goes into an empty one."));
+        AdminOutput::complain(QStringLiteral("Tavrin.qor 已有公司資料; 示範資料只能載入空的資料庫."));
         return 1;
     }
     if (!QDir().mkpath(fingerFolder)) {
-        AdminOutput::complain(QStringLiteral("cannot make the folder %1").arg(fingerFolder));
+        AdminOutput::complain(QStringLiteral("無法建立資料夾 %1.").arg(fingerFolder));
         return 1;
     }
     UnitOfWork work(db);

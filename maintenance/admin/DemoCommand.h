@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+class AdminArguments;
 
 // tavrin-admin demo: loads a demonstration firm into an empty Tavrin.qor of the current folder:
 // two branches, an office position and a night-shift position, and six employees enrolled from
@@ -10,5 +10,5 @@ class DemoCommand
 {
 public:
     // Exit status: 0 done, 1 failed, 2 wrong arguments.
-    static int run(const QStringList& arguments);
+    static int run(const AdminArguments& arguments);
 };

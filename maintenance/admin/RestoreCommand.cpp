@@ -1,5 +1,6 @@
 #include "RestoreCommand.h"
 
+#include "AdminArguments.h"
 #include "AdminOutput.h"
 #include "TerminalProgress.h"
 #include "maintenance/DatabaseArchive.h"
@@ -7,12 +8,11 @@
 
 #include <QDir>
 
-int RestoreCommand::run(const QStringList& arguments)
+int RestoreCommand::run(const AdminArguments& arguments)
 {
-    QString archiveName;
-    if (const int status = AdminOutput::takeArchiveArgument(
-            arguments, QStringLiteral("usage: tavrin-admin restore ARCHIVE"), &archiveName)) {
-        return status;
+    const QString archiveName = arguments.plain().first();
+    if (!AdminOutput::archiveExists(archiveName)) {
+        return 1;
     }
     TBackupFile archive;
     DatabaseArchive database(archive);

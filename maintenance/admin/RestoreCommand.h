@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringList>
+class AdminArguments;
 
 // tavrin-admin restore ARCHIVE: puts the archive's database in place of Tavrin.qor of the
 // current folder, refusing while a clock station has it open.
@@ -8,5 +8,5 @@ class RestoreCommand
 {
 public:
     // Exit status: 0 done, 1 failed or refused, 2 wrong arguments.
-    static int run(const QStringList& arguments);
+    static int run(const AdminArguments& arguments);
 };

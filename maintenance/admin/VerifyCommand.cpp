@@ -1,5 +1,6 @@
 #include "VerifyCommand.h"
 
+#include "AdminArguments.h"
 #include "AdminOutput.h"
 #include "maintenance/TBackupFile.h"
 
@@ -8,18 +9,17 @@ namespace {
 QString entryLine(const TBackupFile::Entry& entry)
 {
     const QString date = entry.date.isValid() ? entry.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                              : QStringLiteral("(no date)");
+                                              : QStringLiteral("(沒有日期)");
     return QStringLiteral("%1  %2  %3").arg(date).arg(entry.size, 12).arg(entry.name);
 }
 
 } // namespace
 
-int VerifyCommand::run(const QStringList& arguments)
+int VerifyCommand::run(const AdminArguments& arguments)
 {
-    QString archiveName;
-    if (const int status = AdminOutput::takeArchiveArgument(
-            arguments, QStringLiteral("usage: tavrin-admin verify ARCHIVE"), &archiveName)) {
-        return status;
+    const QString archiveName = arguments.plain().first();
+    if (!AdminOutput::archiveExists(archiveName)) {
+        return 1;
     }
     TBackupFile archive;
     const bool sound = archive.Verify(archiveName);
@@ -29,6 +29,6 @@ int VerifyCommand::run(const QStringList& arguments)
         AdminOutput::complain(archive.errorText());
         return 1;
     }
-    AdminOutput::say(QStringLiteral("%1: sound").arg(archiveName));
+    AdminOutput::say(QStringLiteral("%1: 備份檔完好.").arg(archiveName));
     return 0;
 }

@@ -1,8 +1,4 @@
-#include "AdminOutput.h"
-#include "BackupCommand.h"
-#include "DemoCommand.h"
-#include "RestoreCommand.h"
-#include "VerifyCommand.h"
+#include "AdminVerbs.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -10,19 +6,5 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    const QString verb = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    if (verb == QLatin1String("backup"))
-        return BackupCommand::run(arguments);
-    if (verb == QLatin1String("restore"))
-        return RestoreCommand::run(arguments);
-    if (verb == QLatin1String("verify"))
-        return VerifyCommand::run(arguments);
-    if (verb == QLatin1String("demo"))
-        return DemoCommand::run(arguments);
-    AdminOutput::complain(QStringLiteral("usage: tavrin-admin backup ARCHIVE [--max-size BYTES]\n"
-                                         "       tavrin-admin restore ARCHIVE\n"
-                                         "       tavrin-admin verify ARCHIVE\n"
-                                         "       tavrin-admin demo"));
-    return 2;
+    return AdminVerbs::run(app.arguments().mid(1));
 }

@@ -84,6 +84,7 @@ private slots:
     void restoreRefusedWhileAStationRuns();
     void verifyListsAndReportsDamage();
     void demoFirmIsEnrolledFromItsFingers();
+    void optionsAnywhereAndHelp();
     void wrongArguments_data();
     void wrongArguments();
 };
@@ -125,9 +126,9 @@ void TestTavrinAdmin::backupWhileAStationWrites()
     Writer writer(station.path());
     const qint64 before = writer.waitForCommits(200);
     QVERIFY(before > 0);
-    const Run backup = admin({"backup", "x.qbf", "--max-size", "17000"}, station.path());
+    const Run backup = admin({"backup", "--max-size", "17000", "x.qbf"}, station.path());
     QCOMPARE(backup.status, 0);
-    QVERIFY(backup.out.contains(QStringLiteral("備份完成.")));
+    QVERIFY(backup.out.endsWith(QStringLiteral("備份完成.\n")));
     const qint64 after = writer.waitForCommits(int(before) + 100);
     QVERIFY2(after > before + 50, "the station went on writing");
 
@@ -136,6 +137,11 @@ void TestTavrinAdmin::backupWhileAStationWrites()
     for (const QString& volume : source.entryList({"x.*"}))
         QVERIFY(QFile::copy(source.filePath(volume), office.file(volume)));
     QVERIFY(source.entryList({"x.*"}).size() > 1);
+    // Every volume written is named, and only those.
+    QStringList named = backup.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    named.removeLast();
+    named.sort();
+    QCOMPARE(named, source.entryList({"x.*"}, QDir::Files, QDir::Name));
     const Run restore = admin({"restore", "x.qbf"}, office.path());
     QCOMPARE(restore.status, 0);
     QVERIFY(restore.out.contains(QStringLiteral("修復完成. 請從新執行程式.")));
@@ -194,24 +200,57 @@ void TestTavrinAdmin::verifyListsAndReportsDamage()
     QVERIFY(missing.err.contains(QStringLiteral("檔案不存在.")));
 }
 
+void TestTavrinAdmin::optionsAnywhereAndHelp()
+{
+    TempFolder folder;
+    QCOMPARE(admin({"demo"}, folder.path()).status, 0);
+    const Run before = admin({"backup", "--max-size", "17000", "a.qbf"}, folder.path());
+    QVERIFY2(before.status == 0, qPrintable(before.err));
+    const Run after = admin({"backup", "b.qbf", "--max-size", "17000"}, folder.path());
+    QVERIFY2(after.status == 0, qPrintable(after.err));
+    QVERIFY(QFileInfo::exists(folder.file("a.002")) && QFileInfo::exists(folder.file("b.002")));
+
+    const Run overview = admin({"--help"}, folder.path());
+    QCOMPARE(overview.status, 0);
+    for (const char* verb : {"backup 備份檔.qbf [--max-size 位元組]", "restore", "verify", "demo", "help"})
+        QVERIFY2(overview.out.contains(QString::fromUtf8(verb)), verb);
+    const Run verbHelp = admin({"help", "backup"}, folder.path());
+    QCOMPARE(verbHelp.status, 0);
+    QVERIFY(
+        verbHelp.out.startsWith(QStringLiteral("用法: tavrin-admin backup 備份檔.qbf [--max-size 位元組]")));
+    QCOMPARE(admin({"restore", "--help"}, folder.path()).out, admin({"help", "restore"}, folder.path()).out);
+}
+
 void TestTavrinAdmin::wrongArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("no verb") << QStringList();
-    QTest::newRow("unknown verb") << QStringList{"export"};
-    QTest::newRow("backup without archive") << QStringList{"backup"};
-    QTest::newRow("size not a number") << QStringList{"backup", "x.qbf", "--max-size", "lots"};
-    QTest::newRow("size beyond 32 bits") << QStringList{"backup", "x.qbf", "--max-size", "4294967296"};
-    QTest::newRow("restore two archives") << QStringList{"restore", "a.qbf", "b.qbf"};
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no verb") << QStringList() << QStringLiteral("用法: tavrin-admin 動作 [參數]");
+    QTest::newRow("unknown verb") << QStringList{"export"} << QStringLiteral("不明的動作 export.");
+    QTest::newRow("backup without archive")
+        << QStringList{"backup"} << QStringLiteral("用法: tavrin-admin backup 備份檔.qbf");
+    QTest::newRow("size not a number")
+        << QStringList{"backup", "x.qbf", "--max-size", "lots"} << QStringLiteral("--max-size 要是位元組數");
+    QTest::newRow("size beyond 32 bits") << QStringList{"backup", "x.qbf", "--max-size", "4294967296"}
+                                         << QStringLiteral("--max-size 要是位元組數");
+    QTest::newRow("size below one chunk") << QStringList{"backup", "x.qbf", "--max-size", "16488"}
+                                          << QStringLiteral("每個備份檔最少要 16489 位元組.");
+    QTest::newRow("size without value")
+        << QStringList{"backup", "x.qbf", "--max-size"} << QStringLiteral("選項 --max-size 缺少數值.");
+    QTest::newRow("unknown option") << QStringList{"restore", "x.qbf", "--force"}
+                                    << QStringLiteral("不明的選項 --force.");
+    QTest::newRow("restore two archives") << QStringList{"restore", "a.qbf", "b.qbf"}
+                                          << QStringLiteral("用法: tavrin-admin restore 備份檔.qbf");
 }
 
 void TestTavrinAdmin::wrongArguments()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
     TempFolder folder;
     const Run run = admin(arguments, folder.path());
     QCOMPARE(run.status, 2);
-    QVERIFY(run.err.contains("usage"));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
 }
 

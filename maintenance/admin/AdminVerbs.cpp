@@ -1,0 +1,129 @@
+#include "AdminVerbs.h"
+
+#include "AdminArguments.h"
+#include "AdminOutput.h"
+#include "BackupCommand.h"
+#include "DemoCommand.h"
+#include "RestoreCommand.h"
+#include "VerifyCommand.h"
+
+#include <QStringList>
+
+namespace AdminVerbs {
+
+namespace {
+
+struct Verb
+{
+    const char* name;
+    const char* synopsis; // the arguments after the verb
+    const char* summary;
+    qsizetype plainArguments;
+    const char* valueOption; // nullptr when the verb has none
+    int (*run)(const AdminArguments& arguments);
+};
+
+int help(const AdminArguments& arguments);
+
+const Verb verbs[] = {
+    {"backup", "備份檔.qbf [--max-size 位元組]",
+     "備份資料庫, 打卡站運行時也可以; 超過大小時分成 .002, .003 … 多個檔案", 1, "--max-size",
+     &BackupCommand::run},
+    {"restore", "備份檔.qbf", "從備份檔修復資料庫, 打卡站運行時不可以; 舊資料庫保留到新的檢查無誤為止", 1,
+     nullptr, &RestoreCommand::run},
+    {"verify", "備份檔.qbf", "讀出備份檔的每一部分並列出檔案, 不寫入任何檔案", 1, nullptr,
+     &VerifyCommand::run},
+    {"demo", "", "在空的資料庫載入示範公司: 兩間分行, 兩個職位, 六位已登記指模的員工", 0, nullptr,
+     &DemoCommand::run},
+    {"help", "[動作]", "顯示說明", -1, nullptr, &help},
+};
+
+QString usageOf(const Verb& verb)
+{
+    return QStringLiteral("用法: tavrin-admin %1 %2")
+        .arg(QString::fromUtf8(verb.name), QString::fromUtf8(verb.synopsis))
+        .trimmed();
+}
+
+const Verb* find(const QString& name)
+{
+    for (const Verb& verb : verbs) {
+        if (name == QLatin1String(verb.name)) {
+            return &verb;
+        }
+    }
+    return nullptr;
+}
+
+QString overview()
+{
+    QStringList lines{
+        QStringLiteral("tavrin-admin: 指模打卡系統的管理工具, 在目前資料夾的 Tavrin.qor 上工作."), QString(),
+        QStringLiteral("用法: tavrin-admin 動作 [參數]"), QString(), QStringLiteral("動作:")};
+    for (const Verb& verb : verbs) {
+        const QString call =
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(verb.name), QString::fromUtf8(verb.synopsis));
+        lines << QStringLiteral("  %1").arg(call.trimmed(), -36) + QString::fromUtf8(verb.summary);
+    }
+    lines << QString()
+          << QStringLiteral("選項可以放在其他參數之前或之後. tavrin-admin help 動作 顯示該動作的說明.")
+          << QStringLiteral("結束狀態: 0 完成, 1 失敗, 2 參數錯誤.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+int help(const AdminArguments& arguments)
+{
+    if (arguments.plain().isEmpty()) {
+        AdminOutput::say(overview());
+        return 0;
+    }
+    const Verb* verb = find(arguments.plain().first());
+    if (!verb || arguments.plain().size() > 1) {
+        AdminOutput::complain(QStringLiteral("不明的動作 %1.").arg(arguments.plain().join(QLatin1Char(' '))));
+        AdminOutput::complain(overview());
+        return 2;
+    }
+    AdminOutput::say(usageOf(*verb) + QLatin1Char('\n') + QString::fromUtf8(verb->summary));
+    return 0;
+}
+
+} // namespace
+
+int run(const QStringList& arguments)
+{
+    const QString name = arguments.value(0);
+    if (name.isEmpty()) {
+        AdminOutput::complain(overview());
+        return 2;
+    }
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        AdminOutput::say(overview());
+        return 0;
+    }
+    const Verb* verb = find(name);
+    if (!verb) {
+        AdminOutput::complain(QStringLiteral("不明的動作 %1.").arg(name));
+        AdminOutput::complain(overview());
+        return 2;
+    }
+    AdminArguments parsed;
+    QString error;
+    const QStringList options =
+        verb->valueOption ? QStringList{QString::fromUtf8(verb->valueOption)} : QStringList{};
+    if (!parsed.parse(arguments.mid(1), options, error)) {
+        AdminOutput::complain(error);
+        AdminOutput::complain(usageOf(*verb));
+        return 2;
+    }
+    if (parsed.wantsHelp()) {
+        AdminOutput::say(usageOf(*verb) + QLatin1Char('\n') + QString::fromUtf8(verb->summary));
+        return 0;
+    }
+    if (verb->plainArguments >= 0 && parsed.plain().size() != verb->plainArguments) {
+        AdminOutput::complain(usageOf(*verb));
+        return 2;
+    }
+    return verb->run(parsed);
+}
+
+} // namespace AdminVerbs
