@@ -444,7 +444,7 @@ bool ReadRun::readEntry(const QByteArray& name, EntrySink& sink, QByteArray& nex
     qint32 date = 0;
     if (!m_volume.readInt(date, error) || !sink.begin(bare, error))
         return false;
-    m_entries.append({QString::fromUtf8(name), 0, DosDateTime::unpack(quint32(date))});
+    m_entries.append({QString::fromUtf8(name), 0, DosDateTime::unpack(quint32(date)), bare});
     ChunkPipeline pipeline(ChunkPipeline::Direction::Expand, 0, m_archive.threadCount());
     for (;;) {
         if (!readSegment(pipeline, sink, error) || !m_volume.readText(nextName, error))

@@ -25,7 +25,8 @@ public:
     {
         QString name; // as stored
         qint64 size = 0;
-        QDateTime date; // invalid when the stored date is not a date
+        QDateTime date;       // invalid when the stored date is not a date
+        QString restoredName; // the bare name Restore writes it under
     };
 
     TBackupFile();

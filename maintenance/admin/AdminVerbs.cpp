@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace AdminVerbs {
 
 namespace {
@@ -55,6 +57,15 @@ const Verb* find(const QString& name)
     return nullptr;
 }
 
+// Pads to a column on a terminal, where a Chinese character takes two places.
+QString padded(const QString& text, int columns)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x1100 ? 2 : 1;
+    return text + QString(std::max(1, columns - width), QLatin1Char(' '));
+}
+
 QString overview()
 {
     QStringList lines{
@@ -63,7 +74,7 @@ QString overview()
     for (const Verb& verb : verbs) {
         const QString call =
             QStringLiteral("%1 %2").arg(QString::fromUtf8(verb.name), QString::fromUtf8(verb.synopsis));
-        lines << QStringLiteral("  %1").arg(call.trimmed(), -36) + QString::fromUtf8(verb.summary);
+        lines << QStringLiteral("  ") + padded(call.trimmed(), 40) + QString::fromUtf8(verb.summary);
     }
     lines << QString()
           << QStringLiteral("選項可以放在其他參數之前或之後. tavrin-admin help 動作 顯示該動作的說明.")

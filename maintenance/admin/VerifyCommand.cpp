@@ -10,7 +10,10 @@ QString entryLine(const TBackupFile::Entry& entry)
 {
     const QString date = entry.date.isValid() ? entry.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                               : QStringLiteral("(沒有日期)");
-    return QStringLiteral("%1  %2  %3").arg(date).arg(entry.size, 12).arg(entry.name);
+    return QStringLiteral("%1  %2  %3 (%4)")
+        .arg(date)
+        .arg(entry.size, 12)
+        .arg(entry.restoredName, entry.name);
 }
 
 } // namespace

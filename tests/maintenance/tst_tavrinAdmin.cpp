@@ -182,6 +182,7 @@ void TestTavrinAdmin::verifyListsAndReportsDamage()
     QCOMPARE(sound.status, 0);
     QVERIFY(sound.out.contains(folder.file("Tavrin.qor")));
     QVERIFY(sound.out.contains(QString::number(size)));
+    QVERIFY(sound.out.contains(QStringLiteral("  Tavrin.qor (")));
 
     QByteArray damaged = TestFiles::read(folder.file("x.qbf"));
     damaged.chop(9);
