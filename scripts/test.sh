@@ -1,14 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, runs every test, then runs the tests
-# again in an address- and undefined-behaviour-sanitizer build.
+# Installs what is missing, builds with warnings as errors, runs every test, checks the formatting,
+# runs the tests again in an address-, leak- and undefined-behaviour-sanitizer build, and fuzzes the
+# archive reader for a minute from the real archives in tests/maintenance/fuzz-seeds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 export QT_QPA_PLATFORM=offscreen TZ=Asia/Hong_Kong
+step() { printf '\n== %s (%s)\n' "$1" "$(date +%T)"; }
 
+step "build"
 "$root/scripts/build.sh" "$root/build" -DTAVRIN_WERROR=ON
+step "tests"
 (cd "$root/build" && ctest --output-on-failure -j 2 --timeout 600)
+step "formatting"
+cmake --build "$root/build" --target check-format
 
+step "sanitizer build"
 "$root/scripts/build.sh" "$root/build-asan" -DTAVRIN_WERROR=ON -DTAVRIN_SANITIZE=ON -DTAVRIN_BENCH=OFF
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure -j 2 --timeout 900)
+step "tests under the sanitizers"
+(cd "$root/build-asan" &&
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j 2 --timeout 900)
+
+step "fuzzing the archive reader"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVRIN_BENCH=OFF >/dev/null
+cmake --build "$root/build-fuzz" --target fuzz_TBackupFile -j 2
+corpus="$(mktemp -d)"
+trap 'rm -rf "$corpus"' EXIT
+cp "$root"/tests/maintenance/fuzz-seeds/* "$corpus/"
+"$root/build-fuzz/tests/maintenance/fuzz_TBackupFile" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+step "done"
