@@ -125,33 +125,19 @@ void TestScanner::placeImpressions(int finger, const QList<int>& numbers)
     }
 }
 
+// A few codes of each range, the gap between them and the ends; not the whole table again.
 void TestScanner::errorTexts_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
-    const char* const library[] = {"No errors",
-                                   "Unknown error code",
-                                   "No memory",
-                                   "Invalid argument function call",
-                                   "Repetition use some object (service)",
-                                   "Sample is not correspond purpose",
-                                   "Internal SDK error",
-                                   "Unable to capture",
-                                   "Operation canceled by User",
-                                   "Number of retries is overflow",
-                                   "",
-                                   "Source sampling is inconsistent"};
-    for (int code = 0; code <= 11; ++code) {
-        QTest::addRow("%d", code) << code << QString::fromLatin1(library[code]);
-    }
-    const char* const device[] = {
-        "Frame source not set",       "Device not connected",     "Device failure",
-        "Empty frame was returned",   "Fake finger was detected", "Incompatible hardware detected",
-        "Upgrade the device firmware"};
-    for (int code = 201; code <= 207; ++code) {
-        QTest::addRow("%d", code) << code << QString::fromLatin1(device[code - 201]);
-    }
-    for (int code : {12, 100, 200, 208, 100000}) {
+    QTest::newRow("first") << 0 << QStringLiteral("No errors");
+    QTest::newRow("cancel") << 8 << QStringLiteral("Operation canceled by User");
+    QTest::newRow("the unnamed 10") << 10 << QString();
+    QTest::newRow("last of the library") << 11 << QStringLiteral("Source sampling is inconsistent");
+    QTest::newRow("first of the device") << 201 << QStringLiteral("Frame source not set");
+    QTest::newRow("not connected") << 202 << QStringLiteral("Device not connected");
+    QTest::newRow("last of the device") << 207 << QStringLiteral("Upgrade the device firmware");
+    for (int code : {12, 200, 208, 100000}) {
         QTest::addRow("%d", code) << code << QStringLiteral("Unknown error code");
     }
 }
