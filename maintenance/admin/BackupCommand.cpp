@@ -43,7 +43,7 @@ int BackupCommand::run(const QStringList& arguments)
     }
     quorvDatabase db;
     if (!db.open(QStringLiteral("Tavrin"))) {
-        AdminOutput::complain(QStringLiteral("Tavrin.qor: %1").arg(db.errorText()));
+        AdminOutput::complain(db.errorText());
         AdminOutput::complain(QStringLiteral("備份失敗."));
         return 1;
     }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+// The files a clock station leaves when it is killed: a database file and its write-ahead log.
+class CrashedDatabase
+{
+public:
+    // After `works` committed attendance records that no checkpoint has copied into the file yet.
+    static CrashedDatabase beforeCheckpoint(int works);
+    // The same, killed inside the checkpoint once it has written page 1, with the grown page count,
+    // but before it extended the file.
+    CrashedDatabase cutAfterFirstPage() const;
+
+    // Writes both files into the current folder.
+    void place() const;
+
+    QByteArray database;
+    QByteArray log;
+};
