@@ -1,3 +1,4 @@
+#include "CrashedDatabase.h"
 #include "TempFolder.h"
 #include "TestFiles.h"
 #include "TestFirm.h"
@@ -66,6 +67,8 @@ class TestDatabaseArchive : public QObject
 private slots:
     void backupHoldsUncheckpointedCommits();
     void restoreReplacesTheDatabaseAndDropsItsLog();
+    void recoverableDatabaseIsBackedUpWhole();
+    void linkedDatabaseIsNotRestored();
     void badArchiveLeavesTheDatabase_data();
     void badArchiveLeavesTheDatabase();
     void everyTruncationLeavesTheDatabase();
@@ -121,6 +124,51 @@ void TestDatabaseArchive::restoreReplacesTheDatabaseAndDropsItsLog()
     Statement works(db, "SELECT count(*) FROM Work");
     QVERIFY(works.next());
     QCOMPARE(works.integer(0), 10);
+}
+
+void TestDatabaseArchive::recoverableDatabaseIsBackedUpWhole()
+{
+    TempFolder folder;
+    CrashedDatabase::beforeCheckpoint(3000).cutAfterFirstPage().place();
+    {
+        quorvDatabase db;
+        QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
+        TBackupFile archive;
+        DatabaseArchive backup(archive);
+        QVERIFY2(backup.backup(db, "x.qbf"), qPrintable(backup.errorText()));
+    }
+    QDir().mkdir("other");
+    QVERIFY(QDir::setCurrent("other"));
+    TBackupFile archive;
+    DatabaseArchive restore(archive);
+    QVERIFY2(restore.restore("../x.qbf", "Tavrin.qor"), qPrintable(restore.errorText()));
+    quorvDatabase restored;
+    QVERIFY2(restored.open(QStringLiteral("Tavrin")), qPrintable(restored.errorText()));
+    Statement works(restored, "SELECT count(*) FROM Work");
+    QVERIFY(works.next());
+    QCOMPARE(works.integer(0), 3000);
+}
+
+// The station refuses a linked database, so a restore must not turn the link into a file.
+void TestDatabaseArchive::linkedDatabaseIsNotRestored()
+{
+    TempFolder folder;
+    makeDatabase(3);
+    {
+        quorvDatabase db;
+        QVERIFY(db.open(QStringLiteral("Tavrin")));
+        TBackupFile archive;
+        QVERIFY(DatabaseArchive(archive).backup(db, "x.qbf"));
+    }
+    QVERIFY(QFile::rename("Tavrin.qor", "real.qor"));
+    QVERIFY(QFile::link("real.qor", "Tavrin.qor"));
+    const QByteArray before = TestFiles::read("real.qor");
+    TBackupFile archive;
+    DatabaseArchive restore(archive);
+    QVERIFY(!restore.restore("x.qbf", "Tavrin.qor"));
+    QVERIFY(restore.errorText().contains("Tavrin.qor"));
+    QVERIFY(QFileInfo("Tavrin.qor").isSymLink());
+    QCOMPARE(TestFiles::read("real.qor"), before);
 }
 
 void TestDatabaseArchive::badArchiveLeavesTheDatabase_data()
