@@ -135,13 +135,14 @@ void TestDatabaseArchive::recoverableDatabaseIsBackedUpWhole()
         QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
         TBackupFile archive;
         DatabaseArchive backup(archive);
-        QVERIFY2(backup.backup(db, "x.qbf"), qPrintable(backup.errorText()));
+        QVERIFY2(backup.backup(db, QStringLiteral("x.qbf")), qPrintable(backup.errorText()));
     }
-    QDir().mkdir("other");
-    QVERIFY(QDir::setCurrent("other"));
+    QDir().mkdir(QStringLiteral("other"));
+    QVERIFY(QDir::setCurrent(QStringLiteral("other")));
     TBackupFile archive;
     DatabaseArchive restore(archive);
-    QVERIFY2(restore.restore("../x.qbf", "Tavrin.qor"), qPrintable(restore.errorText()));
+    QVERIFY2(restore.restore(QStringLiteral("../x.qbf"), QStringLiteral("Tavrin.qor")),
+             qPrintable(restore.errorText()));
     quorvDatabase restored;
     QVERIFY2(restored.open(QStringLiteral("Tavrin")), qPrintable(restored.errorText()));
     Statement works(restored, "SELECT count(*) FROM Work");
@@ -158,17 +159,17 @@ void TestDatabaseArchive::linkedDatabaseIsNotRestored()
         quorvDatabase db;
         QVERIFY(db.open(QStringLiteral("Tavrin")));
         TBackupFile archive;
-        QVERIFY(DatabaseArchive(archive).backup(db, "x.qbf"));
+        QVERIFY(DatabaseArchive(archive).backup(db, QStringLiteral("x.qbf")));
     }
-    QVERIFY(QFile::rename("Tavrin.qor", "real.qor"));
-    QVERIFY(QFile::link("real.qor", "Tavrin.qor"));
-    const QByteArray before = TestFiles::read("real.qor");
+    QVERIFY(QFile::rename(QStringLiteral("Tavrin.qor"), QStringLiteral("real.qor")));
+    QVERIFY(QFile::link(QStringLiteral("real.qor"), QStringLiteral("Tavrin.qor")));
+    const QByteArray before = TestFiles::read(QStringLiteral("real.qor"));
     TBackupFile archive;
     DatabaseArchive restore(archive);
-    QVERIFY(!restore.restore("x.qbf", "Tavrin.qor"));
-    QVERIFY(restore.errorText().contains("Tavrin.qor"));
-    QVERIFY(QFileInfo("Tavrin.qor").isSymLink());
-    QCOMPARE(TestFiles::read("real.qor"), before);
+    QVERIFY(!restore.restore(QStringLiteral("x.qbf"), QStringLiteral("Tavrin.qor")));
+    QVERIFY(restore.errorText().contains(QStringLiteral("Tavrin.qor")));
+    QVERIFY(QFileInfo(QStringLiteral("Tavrin.qor")).isSymLink());
+    QCOMPARE(TestFiles::read(QStringLiteral("real.qor")), before);
 }
 
 void TestDatabaseArchive::badArchiveLeavesTheDatabase_data()

@@ -265,7 +265,7 @@ void TestBackupFile::tooSmallLimitFails()
 void TestBackupFile::fullDiskGivesTheSystemsReason()
 {
     TempFolder folder;
-    TestFiles::write("Tavrin.qor", noise(200000, 5));
+    TestFiles::write(QStringLiteral("Tavrin.qor"), noise(200000, 5));
     // A file size limit fails the writes as a full disk does, with a reason of the system's own.
     rlimit previous{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -274,13 +274,13 @@ void TestBackupFile::fullDiskGivesTheSystemsReason()
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     TBackupFile archive;
-    const bool written = archive.Backup({"Tavrin.qor"}, "x.qbf");
+    const bool written = archive.Backup({QStringLiteral("Tavrin.qor")}, QStringLiteral("x.qbf"));
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     QVERIFY(!written);
     QVERIFY2(archive.errorText().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
              qPrintable(archive.errorText()));
-    QVERIFY(!QFile::exists("x.qbf"));
+    QVERIFY(!QFile::exists(QStringLiteral("x.qbf")));
 }
 
 void TestBackupFile::threadsWriteTheSameBytes_data()

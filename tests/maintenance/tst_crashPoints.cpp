@@ -241,7 +241,8 @@ void TestCrashPoints::restoreKilledAtAnyChangeLeavesOneWholeDatabase()
             QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
             isWhole(db);
             const std::int64_t works = workCount(db);
-            QVERIFY2(works == loggedWorks || works == archivedWorks, QByteArray::number(qlonglong(works)));
+            QVERIFY2(works == loggedWorks || works == archivedWorks,
+                     QByteArray::number(qlonglong(works)).constData());
         });
     QVERIFY(kills > 5);
 }

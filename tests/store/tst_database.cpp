@@ -252,8 +252,7 @@ void TestDatabase::recoverableDatabaseOpensWithEveryRow_data()
     const CrashedDatabase logged = CrashedDatabase::beforeCheckpoint(3000);
     QVERIFY(!logged.log.isEmpty());
     const CrashedDatabase cut = logged.cutAfterFirstPage();
-    const qint64 pageSize = qFromBigEndian<quint16>(cut.database.constData() + 16);
-    QVERIFY(qFromBigEndian<quint32>(cut.database.constData() + 28) * pageSize > cut.database.size());
+    QVERIFY(cut.sizeInHeader() > cut.database.size());
     QTest::newRow("log not yet copied") << logged.database << logged.log;
     QTest::newRow("checkpoint cut after the first page") << cut.database << cut.log;
 }

@@ -46,6 +46,17 @@ CrashedDatabase CrashedDatabase::cutAfterFirstPage() const
     return {cut, log};
 }
 
+qint64 CrashedDatabase::sizeInHeader() const
+{
+    if (database.size() < 100) {
+        return 0;
+    }
+    const auto* header = reinterpret_cast<const uchar*>(database.constData());
+    const qint64 pageSize = (header[16] << 8) | header[17];
+    const qint64 pageCount = qint64(header[28]) << 24 | header[29] << 16 | header[30] << 8 | header[31];
+    return pageSize * pageCount;
+}
+
 void CrashedDatabase::place() const
 {
     TestFiles::write(QStringLiteral("Tavrin.qor"), database);

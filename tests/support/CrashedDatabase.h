@@ -12,6 +12,8 @@ public:
     // but before it extended the file.
     CrashedDatabase cutAfterFirstPage() const;
 
+    // The size the database file's header gives: its page count times its page size.
+    qint64 sizeInHeader() const;
     // Writes both files into the current folder.
     void place() const;
 
