@@ -276,6 +276,11 @@ QString writeProblem(sqlite3* db)
 // writable, and its pages sound.
 bool isOursAndSound(sqlite3* db, const QString& path, bool hasLog, QString* error)
 {
+    // Before anything is read: SQLite cannot even recover a write-protected file of ours.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        *error = QStringLiteral("%1 是唯讀檔案").arg(path);
+        return false;
+    }
     qint64 application = 0;
     if (!queryInteger(db, "PRAGMA application_id", &application)) {
         *error = damagedText(path, sqliteText(db));
@@ -285,8 +290,9 @@ bool isOursAndSound(sqlite3* db, const QString& path, bool hasLog, QString* erro
         *error = QStringLiteral("%1 不是本系統的資料庫").arg(path);
         return false;
     }
+    // Page 1 has now been read, and with it the version SQLite needs to write the file.
     if (sqlite3_db_readonly(db, "main") == 1) {
-        *error = QStringLiteral("%1 是唯讀檔案").arg(path);
+        *error = damagedText(path, QStringLiteral("檔頭不允許寫入"));
         return false;
     }
     QString problem = reserveProblem(db);
