@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace {
 
 struct GridColumn
@@ -215,6 +217,7 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::FormShow()
 {
     if (!m_db.open(QStringLiteral("Tavrin"))) {
+        std::fprintf(stderr, "%s\n", m_db.errorText().toLocal8Bit().constData());
         forceClose(QStringLiteral("資料庫開啟錯誤."));
         return;
     }

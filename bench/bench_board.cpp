@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 namespace {
@@ -86,6 +88,31 @@ void measureRefresh(quorvDatabase& db, const char* label)
                 board.maxEmployee, board.minEmployee);
 }
 
+// The station's open with its checks that the file is ours and sound, the station's own part of
+// the start.
+void measureOpen()
+{
+    constexpr int rounds = 3;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rounds; ++i) {
+        quorvDatabase db;
+        if (!db.open(QStringLiteral("Tavrin"))) {
+            std::fprintf(stderr, "cannot open: %s\n", qPrintable(db.errorText()));
+            return;
+        }
+    }
+    std::printf("database open with its soundness checks: %.1f ms\n", double(timer.elapsed()) / rounds);
+
+    // What a check of every page would add: too much for the goal at this size.
+    sqlite3* db = nullptr;
+    sqlite3_open_v2("Tavrin.qor", &db, SQLITE_OPEN_READONLY, nullptr);
+    timer.restart();
+    sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    std::printf("check of every page (quick_check): %lld ms\n", static_cast<long long>(timer.elapsed()));
+    sqlite3_close(db);
+}
+
 int runStation(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -127,6 +154,7 @@ int main(int argc, char* argv[])
 
         measureRefresh(db, "1,000,000 completed records");
     }
+    measureOpen();
 
     for (int run = 0; run < 3; ++run) {
         QProcess station;

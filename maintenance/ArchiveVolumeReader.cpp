@@ -20,7 +20,7 @@ bool ArchiveVolumeReader::open(const QString& fileName, QString& error)
     m_bufferStart = 0;
     m_buffer.clear();
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QStringLiteral("cannot open %1: %2").arg(fileName, m_file.errorString());
+        error = QStringLiteral("無法開啟 %1: %2").arg(fileName, m_file.errorString());
         return false;
     }
     m_size = m_file.size();
@@ -40,7 +40,7 @@ bool ArchiveVolumeReader::fill(qint64 count, QString& error)
     m_buffer.resize(want);
     const qint64 got = m_file.read(m_buffer.data() + have, want - have);
     if (got != want - have) {
-        error = QStringLiteral("cannot read %1: %2").arg(m_name, m_file.errorString());
+        error = QStringLiteral("無法讀取 %1: %2").arg(m_name, m_file.errorString());
         return false;
     }
     return true;
@@ -49,7 +49,7 @@ bool ArchiveVolumeReader::fill(qint64 count, QString& error)
 bool ArchiveVolumeReader::readBytes(qint64 count, QByteArray& bytes, QString& error)
 {
     if (count < 0 || count > remaining()) {
-        error = QStringLiteral("%1 is damaged or incomplete: a record runs past its end").arg(m_name);
+        error = QStringLiteral("%1 已損壞或不完整: 有記錄超出檔案結尾").arg(m_name);
         return false;
     }
     if (!fill(count, error))
@@ -74,7 +74,7 @@ bool ArchiveVolumeReader::readText(QByteArray& text, QString& error)
     if (!readInt(length, error))
         return false;
     if (length < 0 || length > ArchiveLayout::maxTextLength) {
-        error = QStringLiteral("%1 is damaged: a name has an impossible length").arg(m_name);
+        error = QStringLiteral("%1 已損壞: 檔名長度不可能").arg(m_name);
         return false;
     }
     return readBytes(length, text, error);

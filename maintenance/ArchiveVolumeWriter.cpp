@@ -2,16 +2,32 @@
 
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
+
+namespace {
+
+// The system's reason for a failed call, which the caller cleared errno before: Qt reports some
+// failures, such as a full disk met while its buffer is written out, as "Unknown error".
+QString reason(const QFileDevice& file, int savedErrno)
+{
+    if (savedErrno != 0)
+        return QString::fromLocal8Bit(std::strerror(savedErrno));
+    return file.errorString();
+}
+
+} // namespace
 
 bool ArchiveVolumeWriter::create(const QString& fileName, QString& error)
 {
     m_name = fileName;
     m_length = 0;
     m_file = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".XXXXXX"));
+    errno = 0;
     if (!m_file->open()) {
-        error = QStringLiteral("cannot create %1: %2").arg(fileName, m_file->errorString());
+        error = QStringLiteral("無法建立 %1: %2").arg(fileName, reason(*m_file, errno));
         return false;
     }
     return true;
@@ -19,8 +35,9 @@ bool ArchiveVolumeWriter::create(const QString& fileName, QString& error)
 
 bool ArchiveVolumeWriter::writeRaw(const char* data, qint64 size, QString& error)
 {
+    errno = 0;
     if (m_file->write(data, size) != size) {
-        error = QStringLiteral("cannot write %1: %2").arg(m_name, m_file->errorString());
+        error = QStringLiteral("無法寫入 %1: %2").arg(m_name, reason(*m_file, errno));
         return false;
     }
     m_length += size;
@@ -46,10 +63,12 @@ bool ArchiveVolumeWriter::writeText(const QByteArray& text, QString& error)
 
 bool ArchiveVolumeWriter::finish(QString& error)
 {
+    errno = 0;
     const bool written = m_file->flush() && ::fsync(int(m_file->handle())) == 0;
-    m_file->close();
+    const int savedErrno = errno;
     if (!written)
-        error = QStringLiteral("cannot write %1: %2").arg(m_name, m_file->errorString());
+        error = QStringLiteral("無法寫入 %1: %2").arg(m_name, reason(*m_file, savedErrno));
+    m_file->close();
     return written;
 }
 
@@ -57,7 +76,8 @@ bool ArchiveVolumeWriter::commit(QString& error)
 {
     const QByteArray from = QFile::encodeName(m_file->fileName());
     if (std::rename(from.constData(), QFile::encodeName(m_name).constData()) != 0) {
-        error = QStringLiteral("cannot rename %1 into place").arg(m_name);
+        error =
+            QStringLiteral("無法把 %1 放到位: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     m_file->setAutoRemove(false);

@@ -13,7 +13,7 @@ Bytef* bytesOf(const QByteArray& data)
 
 QString zlibError(const char* what, int code)
 {
-    return QStringLiteral("zlib %1 failed (%2)").arg(QLatin1String(what)).arg(code);
+    return QStringLiteral("zlib %1 失敗 (%2)").arg(QLatin1String(what)).arg(code);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ bool ChunkCodec::expand(const ArchiveChunk& chunk, QByteArray& data, QString& er
     m_inflate.avail_out = chunkSize;
     const int result = inflate(&m_inflate, Z_FINISH);
     if (result != Z_STREAM_END || m_inflate.avail_in != 0) {
-        error = QStringLiteral("damaged compressed chunk");
+        error = QStringLiteral("壓縮資料塊已損壞");
         return false;
     }
     data.resize(chunkSize - int(m_inflate.avail_out));

@@ -9,7 +9,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +21,11 @@ namespace {
 
 // The write-ahead log and its index belong to the file they were written for.
 const char* const companions[] = {"-wal", "-shm"};
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool renameFile(const QString& from, const QString& to)
 {
@@ -46,7 +55,7 @@ bool DatabaseArchive::backup(quorvDatabase& db, const QString& archiveName)
     m_error.clear();
     m_inUse = false;
     if (!db.isOpen())
-        return fail(QStringLiteral("the database is not open"));
+        return fail(QStringLiteral("資料庫未開啟"));
     db.commit();
     db.lock();
     QString error;
@@ -64,6 +73,8 @@ bool DatabaseArchive::restore(const QString& archiveName, const QString& databas
     m_error.clear();
     m_inUse = false;
     const QFileInfo target(databaseFile);
+    if (target.isSymLink())
+        return fail(QStringLiteral("%1 是符號連結; 請把資料庫檔案本身放在這裡").arg(databaseFile));
     DatabaseFileLock lock;
     if (target.exists() && !lock.tryLock(target.absoluteFilePath())) {
         m_inUse = lock.isHeldByOther();
@@ -72,17 +83,38 @@ bool DatabaseArchive::restore(const QString& archiveName, const QString& databas
     QTemporaryDir staging(
         target.absoluteDir().filePath(QStringLiteral(".%1-restore-XXXXXX").arg(target.fileName())));
     if (!staging.isValid())
-        return fail(staging.errorString());
+        return fail(QStringLiteral("無法建立暫存資料夾: %1").arg(staging.errorString()));
     m_archive.setAllowedNames({target.fileName()});
     if (!m_archive.Restore(archiveName, staging.path()))
         return fail(m_archive.errorText());
     const QString staged = QDir(staging.path()).filePath(target.fileName());
     if (!QFileInfo::exists(staged))
-        return fail(QStringLiteral("%1 holds no %2").arg(archiveName, target.fileName()));
+        return fail(QStringLiteral("%1 中沒有 %2").arg(archiveName, target.fileName()));
     QString error;
     if (!Schema::isSoundFile(staged, &error))
-        return fail(QStringLiteral("%1 does not hold a sound database: %2").arg(archiveName, error));
+        return fail(QStringLiteral("%1 中的資料庫不能使用: %2").arg(archiveName, error));
+    if (!settleLog(target.absoluteFilePath()))
+        return false;
     return replaceDatabase(staged, target.absoluteFilePath(), staging.path());
+}
+
+// Copies the current database's log into it, so that a crash while it is being replaced leaves a
+// whole database behind whichever file holds the name. A file that is not a sound database of
+// this system is replaced as it is: it would not be opened anyway.
+bool DatabaseArchive::settleLog(const QString& databaseFile)
+{
+    QString error;
+    sqlite3* db = QFileInfo::exists(databaseFile + QLatin1String("-wal"))
+                      ? Schema::openIfSound(databaseFile, &error)
+                      : nullptr;
+    if (!db)
+        return true;
+    const bool settled =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK;
+    if (!settled)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return settled || fail(QStringLiteral("無法把 %1 的記錄寫入資料庫: %2").arg(databaseFile, error));
 }
 
 // Moves the old log files aside first, so that they can never be applied to the new file, and
@@ -103,14 +135,16 @@ bool DatabaseArchive::replaceDatabase(const QString& staged, const QString& data
         if (!QFileInfo::exists(companion))
             continue;
         if (!renameFile(companion, asideName(QLatin1String(suffix)))) {
+            const QString reason = systemReason();
             putBack();
-            return fail(QStringLiteral("cannot move %1 aside").arg(companion));
+            return fail(QStringLiteral("無法移開 %1: %2").arg(companion, reason));
         }
         moved << QLatin1String(suffix);
     }
     if (!renameFile(staged, databaseFile)) {
+        const QString reason = systemReason();
         putBack();
-        return fail(QStringLiteral("cannot put the restored database in place of %1").arg(databaseFile));
+        return fail(QStringLiteral("無法以修復的資料庫取代 %1: %2").arg(databaseFile, reason));
     }
     syncFolder(QFileInfo(databaseFile).absolutePath());
     return true;

@@ -18,7 +18,8 @@ public:
     // Replaces the database file, which no process may have open, by the one in the archive. The
     // archive's file goes to a temporary file beside it first and is put in place only when it is
     // a sound database of this system; on any failure the database file stays as it was.
-    // Restricts the archive to entries of the database file's own name.
+    // Restricts the archive to entries of the database file's own name. A database file that is a
+    // symbolic link is refused, as the station refuses to open it.
     bool restore(const QString& archiveName, const QString& databaseFile);
 
     QString errorText() const { return m_error; }
@@ -27,6 +28,7 @@ public:
 
 private:
     bool fail(const QString& text);
+    bool settleLog(const QString& databaseFile);
     bool replaceDatabase(const QString& staged, const QString& databaseFile, const QString& aside);
 
     TBackupFile& m_archive;

@@ -52,7 +52,7 @@ bool askForVolume(const TBackupFile& archive, int volume, QString& error)
 {
     if (!archive.OnNeedDisk || archive.OnNeedDisk(volume))
         return true;
-    error = QStringLiteral("volume %1 was not given").arg(volume);
+    error = QStringLiteral("沒有提供第 %1 片").arg(volume);
     return false;
 }
 
@@ -120,7 +120,7 @@ private:
 bool BackupRun::run(const QStringList& files, QString& error)
 {
     if (m_archive.MaxSize() < 0) {
-        error = QStringLiteral("the size limit is negative");
+        error = QStringLiteral("大小限制是負數");
         return false;
     }
     reportProgress(m_archive, m_archiveName, 0);
@@ -158,7 +158,7 @@ bool BackupRun::writeFile(const QString& name, QString& error)
 {
     QFile file(name);
     if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
+        error = QStringLiteral("無法讀取 %1: %2").arg(name, file.errorString());
         return false;
     }
     m_fileSize = file.size();
@@ -178,7 +178,7 @@ bool BackupRun::writeFile(const QString& name, QString& error)
             return false;
     }
     if (!file.atEnd() || file.size() != m_fileSize) {
-        error = QStringLiteral("%1 changed while it was being backed up").arg(name);
+        error = QStringLiteral("%1 在備份期間被改動").arg(name);
         return false;
     }
     m_doneBefore += m_fileSize;
@@ -206,8 +206,7 @@ bool BackupRun::writeSegment(QFile& file, const QString& name, ChunkPipeline& pi
         return false;
     // A fresh volume that cannot take one chunk would be followed by endless empty ones.
     if (m_fileWritten < m_fileSize && chunks == 0 && segmentStart == 0) {
-        error =
-            QStringLiteral("the size limit of %1 bytes is too small for one chunk").arg(m_archive.MaxSize());
+        error = QStringLiteral("大小限制 %1 位元組容不下一個資料塊").arg(m_archive.MaxSize());
         return false;
     }
     return true;
@@ -220,7 +219,7 @@ bool BackupRun::readAhead(QFile& file, const QString& name, ChunkPipeline& pipel
         const qint64 want = std::min<qint64>(chunkSize, m_fileSize - m_fileRead);
         QByteArray bytes = file.read(want);
         if (bytes.size() != want) {
-            error = QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
+            error = QStringLiteral("無法讀取 %1: %2").arg(name, file.errorString());
             return false;
         }
         m_fileRead += want;
@@ -249,7 +248,7 @@ bool BackupRun::continueInNextVolume(QString& error)
 {
     const int next = int(m_volumes.size()) + 1;
     if (next > ArchiveLayout::lastVolume) {
-        error = QStringLiteral("the archive would need more than %1 volumes").arg(ArchiveLayout::lastVolume);
+        error = QStringLiteral("備份檔需要超過 %1 片").arg(ArchiveLayout::lastVolume);
         return false;
     }
     return volume().writeText(continuationRecord(next), error) && volume().finish(error) &&
@@ -288,7 +287,7 @@ public:
     {
         auto file = std::make_unique<QSaveFile>(QDir(m_folder).filePath(bareName));
         if (!file->open(QIODevice::WriteOnly)) {
-            error = QStringLiteral("cannot create %1: %2").arg(file->fileName(), file->errorString());
+            error = QStringLiteral("無法建立 %1: %2").arg(file->fileName(), file->errorString());
             return false;
         }
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -300,7 +299,7 @@ public:
     {
         QSaveFile& file = *m_files.back().file;
         if (file.write(bytes) != bytes.size()) {
-            error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
+            error = QStringLiteral("無法寫入 %1: %2").arg(file.fileName(), file.errorString());
             return false;
         }
         return true;
@@ -317,7 +316,7 @@ public:
         for (Restored& restored : m_files) {
             const QString name = restored.file->fileName();
             if (!restored.file->commit()) {
-                error = QStringLiteral("cannot write %1: %2").arg(name, restored.file->errorString());
+                error = QStringLiteral("無法寫入 %1: %2").arg(name, restored.file->errorString());
                 return false;
             }
             QFile done(name);
@@ -378,7 +377,7 @@ private:
 
 bool ReadRun::damaged(const QString& what, QString& error) const
 {
-    error = QStringLiteral("%1 is damaged: %2").arg(m_archiveName, what);
+    error = QStringLiteral("%1 已損壞: %2").arg(m_archiveName, what);
     return false;
 }
 
@@ -398,12 +397,12 @@ bool ReadRun::run(EntrySink& sink, QString& error)
         name = nextName;
     }
     if (m_volume.remaining() != 0)
-        return damaged(QStringLiteral("data follows the end mark"), error);
+        return damaged(QStringLiteral("結束標記之後還有資料"), error);
     qint64 sum = 0;
     for (const TBackupFile::Entry& entry : m_entries)
         sum += entry.size;
     if (quint32(sum) != m_storedTotal)
-        return damaged(QStringLiteral("the files do not add up to the stored total size"), error);
+        return damaged(QStringLiteral("檔案大小總和與記錄的總大小不符"), error);
     if (!sink.finish(error))
         return false;
     reportProgress(m_archive, m_archiveName, 100);
@@ -418,7 +417,7 @@ bool ReadRun::readHeader(QString& error)
         !m_volume.readInt(m_fileCount, error))
         return false;
     if (QString::fromUtf8(title) != m_archive.title()) {
-        error = QStringLiteral("%1 is not a backup archive").arg(m_archiveName);
+        error = QStringLiteral("%1 不是備份檔").arg(m_archiveName);
         return false;
     }
     m_storedTotal = quint32(total);
@@ -430,15 +429,15 @@ bool ReadRun::readHeader(QString& error)
 bool ReadRun::readEntry(const QByteArray& name, EntrySink& sink, QByteArray& nextName, QString& error)
 {
     if (continuationVolume(name) != 0)
-        return damaged(QStringLiteral("a continuation record outside a file"), error);
+        return damaged(QStringLiteral("檔案之外有接續記錄"), error);
     if (m_entries.size() >= m_fileCount)
-        return damaged(QStringLiteral("more files than the header counts"), error);
+        return damaged(QStringLiteral("檔案數目多於檔頭所記"), error);
     const QString bare = bareName(name);
     if (bare.isEmpty())
-        return damaged(QStringLiteral("a file name that names no file"), error);
+        return damaged(QStringLiteral("檔名沒有指向檔案"), error);
     const QStringList allowed = m_archive.allowedNames();
     if (!allowed.isEmpty() && !allowed.contains(bare)) {
-        error = QStringLiteral("%1 holds the file %2, which is not restored here").arg(m_archiveName, bare);
+        error = QStringLiteral("%1 含有檔案 %2, 這裡不修復它").arg(m_archiveName, bare);
         return false;
     }
     qint32 date = 0;
@@ -468,7 +467,7 @@ bool ReadRun::readSegment(ChunkPipeline& pipeline, EntrySink& sink, QString& err
     if (!m_volume.readBytes(4, mark, error))
         return false;
     if (mark != QByteArray(ArchiveLayout::segmentMark, 4))
-        return damaged(QStringLiteral("a segment mark is missing"), error);
+        return damaged(QStringLiteral("缺少段落標記"), error);
     for (;;) {
         qint32 length = 0;
         if (!m_volume.readInt(length, error))
@@ -476,7 +475,7 @@ bool ReadRun::readSegment(ChunkPipeline& pipeline, EntrySink& sink, QString& err
         if (length == 0)
             return true;
         if (length < -chunkSize || length > chunkSize)
-            return damaged(QStringLiteral("a chunk has an impossible length"), error);
+            return damaged(QStringLiteral("資料塊長度不可能"), error);
         ArchiveChunk chunk;
         chunk.raw = length < 0;
         if (!m_volume.readBytes(chunk.raw ? -qint64(length) : length, chunk.bytes, error))
@@ -504,9 +503,9 @@ bool ReadRun::passOn(ChunkPipeline& pipeline, EntrySink& sink, QString& error)
 bool ReadRun::openNextVolume(int number, QString& error)
 {
     if (number != m_volumeNumber + 1)
-        return damaged(QStringLiteral("a continuation record names volume %1").arg(number), error);
+        return damaged(QStringLiteral("接續記錄指向第 %1 片").arg(number), error);
     if (m_volume.remaining() != 0)
-        return damaged(QStringLiteral("data follows a continuation record"), error);
+        return damaged(QStringLiteral("接續記錄之後還有資料"), error);
     m_volumeNumber = number;
     return askForVolume(m_archive, number, error) &&
            m_volume.open(TBackupFile::volumeName(m_archiveName, number), error);
@@ -548,7 +547,7 @@ qint32 TBackupFile::smallestMaxSize()
 QString TBackupFile::volumeName(const QString& archiveName, int volume)
 {
     const qsizetype folderEnd = archiveName.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = archiveName.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > folderEnd ? archiveName.left(dot) : archiveName;
+    const qsizetype dot = archiveName.indexOf(QLatin1Char('.'), folderEnd + 1);
+    const QString stem = dot >= 0 ? archiveName.left(dot) : archiveName;
     return stem + QStringLiteral(".%1").arg(volume, 3, 10, QLatin1Char('0'));
 }

@@ -65,7 +65,8 @@ public:
     QString errorText() const { return m_error; }
     const QList<Entry>& entries() const { return m_entries; }
 
-    // The name of volume `volume` (2 or more): the archive's extension replaced by the number.
+    // The name of volume `volume` (2 or more): the archive's file name up to its first "." followed
+    // by the number, as archive sets have always been named.
     static QString volumeName(const QString& archiveName, int volume);
 
 private:

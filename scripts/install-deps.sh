@@ -10,6 +10,7 @@ packages=(
     libcanberra-dev sound-theme-freedesktop
     fonts-arphic-uming fonts-noto-cjk
     poppler-utils unzip xauth
+    strace
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,14 @@
 #include "Schema.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,38 +111,207 @@ std::uint32_t bigEndian32(const unsigned char* bytes)
            (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
 }
 
-} // namespace
+// Long enough for another station's unit of work, short enough that a stuck lock is reported.
+constexpr int busyWaitMilliseconds = 10000;
 
-bool Schema::headerIsOurs(const QString& path, QString* error)
+QString sqliteText(sqlite3* db)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+QString damagedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1 已損壞: %2").arg(path, reason);
+}
+
+// SQLite would follow a link and write beside it; a folder or a device is no database file.
+bool isPlainFile(const QString& path, QString* error)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        *error = QStringLiteral("無法讀取 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    const QByteArray header = file.read(100);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
-    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16))) {
-        *error = QStringLiteral("not a database file");
+    if (S_ISLNK(info.st_mode)) {
+        *error = QStringLiteral("%1 是符號連結; 請把資料庫檔案本身放在這裡").arg(path);
         return false;
     }
-    if (bigEndian32(bytes + 68) != std::uint32_t(applicationId)) {
-        *error = QStringLiteral("not a database of this system");
-        return false;
-    }
-    // A file cut short of the pages its header counts is damaged. The count is valid only when
-    // its version-valid-for number matches the change counter.
-    std::uint32_t pageSize = (std::uint32_t(bytes[16]) << 8) | bytes[17];
-    if (pageSize == 1) {
-        pageSize = 65536;
-    }
-    const std::uint32_t pageCount = bigEndian32(bytes + 28);
-    if (bigEndian32(bytes + 24) == bigEndian32(bytes + 92) && qint64(pageSize) * pageCount > file.size()) {
-        *error = QStringLiteral("database file is truncated");
+    if (!S_ISREG(info.st_mode)) {
+        *error = QStringLiteral("%1 不是一般檔案").arg(path);
         return false;
     }
     return true;
 }
+
+// The file type and the application id: bytes that a checkpoint never changes.
+bool headerIsOurs(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("無法讀取 %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16))) {
+        *error = QStringLiteral("%1 不是資料庫檔案").arg(path);
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
+    if (bigEndian32(bytes + 68) != std::uint32_t(Schema::applicationId)) {
+        *error = QStringLiteral("%1 不是本系統的資料庫").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QStringList absentCompanions(const QString& path)
+{
+    QStringList absent;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(companion)) {
+            absent << companion;
+        }
+    }
+    return absent;
+}
+
+bool queryInteger(sqlite3* db, const char* sql, qint64* value)
+{
+    sqlite3_stmt* statement = nullptr;
+    bool read = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW;
+    if (read) {
+        *value = sqlite3_column_int64(statement, 0);
+    }
+    return sqlite3_finalize(statement) == SQLITE_OK && read;
+}
+
+// The system never shrinks its file (it does not vacuum), so the pages SQLite counts cover the
+// whole file; pages beyond the file's end exist only in the write-ahead log.
+QString sizeProblem(sqlite3* db, const QString& path, bool hasLog)
+{
+    qint64 pageSize = 0;
+    qint64 pageCount = 0;
+    if (!queryInteger(db, "PRAGMA page_size", &pageSize) ||
+        !queryInteger(db, "PRAGMA page_count", &pageCount)) {
+        return sqliteText(db);
+    }
+    const qint64 fileSize = QFileInfo(path).size();
+    if (pageSize <= 0 || fileSize % pageSize != 0 || fileSize > pageSize * pageCount ||
+        (fileSize < pageSize * pageCount && !hasLog)) {
+        return QStringLiteral("檔案長度 %1 與資料庫的 %2 頁 (每頁 %3) 不符")
+            .arg(fileSize)
+            .arg(pageCount)
+            .arg(pageSize);
+    }
+    return {};
+}
+
+// A full check of every page reads the whole file; above this size it would not fit the
+// station's start-up goal, and the attendance history, nearly all of such a file, is left to the
+// checks SQLite makes as it reads.
+constexpr qint64 fullCheckBytes = 24 * 1024 * 1024;
+
+QString quickCheckProblems(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &check, nullptr) != SQLITE_OK) {
+        return sqliteText(db);
+    }
+    QStringList problems;
+    while (sqlite3_step(check) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        if (line != QLatin1String("ok")) {
+            problems << line;
+        }
+    }
+    if (sqlite3_finalize(check) != SQLITE_OK && problems.isEmpty()) {
+        problems << sqliteText(db);
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
+QString pageProblems(sqlite3* db, const QString& path)
+{
+    if (QFileInfo(path).size() <= fullCheckBytes) {
+        return quickCheckProblems(db, "PRAGMA quick_check");
+    }
+    for (const char* table : tableNames) {
+        if (qstrcmp(table, "Work") != 0) {
+            const QString problems = quickCheckProblems(db, QByteArray("PRAGMA quick_check(") + table + ')');
+            if (!problems.isEmpty()) {
+                return problems;
+            }
+        }
+    }
+    return {};
+}
+
+// The system never reserves bytes at the end of its pages; a header that says so is damaged.
+QString reserveProblem(sqlite3* db)
+{
+    int reserved = -1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved) != SQLITE_OK ||
+        reserved != 0) {
+        return QStringLiteral("每頁保留了 %1 位元組").arg(reserved);
+    }
+    return {};
+}
+
+// A write transaction that is begun and rolled back writes nothing, yet fails on a file SQLite
+// would only read.
+QString writeProblem(sqlite3* db)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return sqliteText(db);
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return {};
+}
+
+// Checks a file that SQLite has opened and recovered: still ours, its header and size consistent,
+// writable, and its pages sound.
+bool isOursAndSound(sqlite3* db, const QString& path, bool hasLog, QString* error)
+{
+    // Before anything is read: SQLite cannot even recover a write-protected file of ours.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        *error = QStringLiteral("%1 是唯讀檔案").arg(path);
+        return false;
+    }
+    qint64 application = 0;
+    if (!queryInteger(db, "PRAGMA application_id", &application)) {
+        *error = damagedText(path, sqliteText(db));
+        return false;
+    }
+    if (application != Schema::applicationId) {
+        *error = QStringLiteral("%1 不是本系統的資料庫").arg(path);
+        return false;
+    }
+    // Page 1 has now been read, and with it the version SQLite needs to write the file.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        *error = damagedText(path, QStringLiteral("檔頭不允許寫入"));
+        return false;
+    }
+    QString problem = reserveProblem(db);
+    if (problem.isEmpty()) {
+        problem = sizeProblem(db, path, hasLog);
+    }
+    if (problem.isEmpty()) {
+        problem = writeProblem(db);
+    }
+    if (problem.isEmpty()) {
+        problem = pageProblems(db, path);
+    }
+    if (!problem.isEmpty()) {
+        *error = damagedText(path, problem);
+    }
+    return problem.isEmpty();
+}
+
+} // namespace
 
 bool Schema::create(sqlite3* db, QString* error)
 {
@@ -178,41 +353,47 @@ int Schema::missingTables(sqlite3* db, QString* error)
     return missing;
 }
 
-bool Schema::isSoundFile(const QString& path, QString* error)
+sqlite3* Schema::openIfSound(const QString& path, QString* error)
 {
     error->clear();
-    if (!headerIsOurs(path, error)) {
+    if (!isPlainFile(path, error) || !headerIsOurs(path, error)) {
+        return nullptr;
+    }
+    const QStringList madeHere = absentCompanions(path);
+    const bool hasLog = QFileInfo(path + QLatin1String("-wal")).size() > 0;
+    sqlite3* db = nullptr;
+    bool sound = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (sound) {
+        // Until the file is known sound, closing must not copy its log into it.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, busyWaitMilliseconds);
+        sound = isOursAndSound(db, path, hasLog, error);
+    } else {
+        *error = damagedText(path, sqliteText(db));
+    }
+    if (!sound) {
+        sqlite3_close(db);
+        for (const QString& companion : madeHere) {
+            QFile::remove(companion);
+        }
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return db;
+}
+
+bool Schema::isSoundFile(const QString& path, QString* error)
+{
+    sqlite3* db = openIfSound(path, error);
+    if (!db) {
         return false;
     }
-    sqlite3* db = nullptr;
-    bool sound = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                 SQLITE_OK;
-    sqlite3_stmt* check = nullptr;
-    if (sound && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK) {
-        QString problems;
-        while (sqlite3_step(check) == SQLITE_ROW) {
-            const QString line =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
-            if (line != QLatin1String("ok")) {
-                problems += (problems.isEmpty() ? QString() : QStringLiteral("; ")) + line;
-            }
-        }
-        sound = sqlite3_finalize(check) == SQLITE_OK && problems.isEmpty();
-        if (!problems.isEmpty()) {
-            *error = QStringLiteral("database is damaged: %1").arg(problems);
-        }
-    } else {
-        sound = false;
-    }
-    if (!sound && error->isEmpty()) {
-        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-    }
-    if (sound && missingTables(db, error) != 0) {
-        sound = false;
-        if (error->isEmpty()) {
-            *error = QStringLiteral("database lacks tables of this system");
-        }
-    }
+    const int missing = missingTables(db, error);
     sqlite3_close(db);
-    return sound;
+    if (missing > 0) {
+        *error = QStringLiteral("%1 缺少本系統的資料表").arg(path);
+    }
+    return missing == 0;
 }

@@ -13,10 +13,11 @@ public:
     static constexpr std::int32_t applicationId = 0x54415652; // "TAVR"
     static constexpr int version = 1;
 
-    // Checks the 100-byte SQLite header of an existing file without writing to it.
-    static bool headerIsOurs(const QString& path, QString* error);
-    // A closed database file is one of this system and sound: our header, every table, and
-    // SQLite's integrity check passed. Opens the file only to read it.
+    // Opens an existing database file of this system, lets SQLite recover it from its write-ahead
+    // log and returns the connection only when the result is sound and writable. A file that is
+    // not ours is only read; on failure the folder is left exactly as it was.
+    static sqlite3* openIfSound(const QString& path, QString* error);
+    // A closed database file is one of this system, sound, and holds every table.
     static bool isSoundFile(const QString& path, QString* error);
     // Creates every missing table and index. Returns false with the library's text on failure.
     static bool create(sqlite3* db, QString* error);

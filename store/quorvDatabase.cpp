@@ -9,8 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -91,7 +91,7 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
     if (m_rootPath.isEmpty()) {
         const QString folder = QDir::currentPath();
         if (!isUsableFileSystem(folder)) {
-            m_errorText = QStringLiteral("the folder %1 is on a network or read-only medium").arg(folder);
+            m_errorText = QStringLiteral("資料夾 %1 在網路或唯讀媒體上").arg(folder);
             return false;
         }
         m_rootPath = folder;
@@ -100,23 +100,24 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
     m_fileName = fileName.isEmpty() ? name + QStringLiteral(".qor") : fileName;
 
     const QString path = QDir::current().filePath(m_fileName);
-    QString error;
-    if (!QFileInfo::exists(path) && !createFile(path)) {
+    if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path) && !createFile(path)) {
         return false;
     }
-    if (!Schema::headerIsOurs(path, &error)) {
+    QString error;
+    sqlite3* db = Schema::openIfSound(path, &error);
+    if (!db) {
         return fail(error);
     }
-    if (!takeProcessLock(path)) {
-        return false;
-    }
-    sqlite3* db = openConnection(path, &error);
-    if (!db) {
+    if (!configure(db, &error)) {
+        sqlite3_close(db);
         return fail(error);
     }
     {
         std::lock_guard guard(m_mutex);
         m_connections[std::this_thread::get_id()] = db;
+    }
+    if (!takeProcessLock(path)) {
+        return fail(m_errorText);
     }
     const int missing = Schema::missingTables(db, &error);
     if (missing < 0 || (missing > 0 && !Schema::create(db, &error))) {
@@ -129,6 +130,11 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
 // failed first start never leaves a half-made file, and two first starts cannot both win.
 bool quorvDatabase::createFile(const QString& path)
 {
+    // SQLite would apply a log left without its database to the new file.
+    if (QFileInfo(path + QLatin1String("-wal")).size() > 0) {
+        m_errorText = QStringLiteral("%1-wal 存在, 但沒有它的資料庫 %1").arg(path);
+        return false;
+    }
     const QString temporary = path + QStringLiteral(".%1.new").arg(getpid());
     const QByteArray temporaryName = QFile::encodeName(temporary);
     const int fd = ::open(temporaryName.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -161,13 +167,13 @@ bool quorvDatabase::createFile(const QString& path)
 // The lock is held until the process ends; the system drops it even after a crash.
 bool quorvDatabase::takeProcessLock(const QString& path)
 {
-    m_lockFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (m_lockFd < 0) {
-        m_errorText = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+    m_processLock.emplace();
+    if (m_processLock->tryLock(path)) {
+        return true;
     }
-    m_sharedWithOtherProcess = flock(m_lockFd, LOCK_EX | LOCK_NB) != 0;
-    return true;
+    m_sharedWithOtherProcess = m_processLock->isHeldByOther();
+    m_errorText = m_processLock->errorText();
+    return m_sharedWithOtherProcess;
 }
 
 sqlite3* quorvDatabase::openConnection(const QString& path, QString* error)
@@ -179,13 +185,18 @@ sqlite3* quorvDatabase::openConnection(const QString& path, QString* error)
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_handler(db, waitForever, nullptr);
-    if (!execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", error)) {
+    if (!configure(db, error)) {
         sqlite3_close(db);
         return nullptr;
     }
     return db;
+}
+
+bool quorvDatabase::configure(sqlite3* db, QString* error)
+{
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_handler(db, waitForever, nullptr);
+    return execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", error);
 }
 
 bool quorvDatabase::isOpen() const
@@ -298,10 +309,7 @@ void quorvDatabase::close()
         }
         sqlite3_close(db);
     }
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    m_processLock.reset();
     m_sharedWithOtherProcess = false;
 }
 
@@ -332,7 +340,7 @@ bool quorvDatabase::checkpointAll(QString* error)
         }
     }
     if (!complete && error->isEmpty()) {
-        *error = QStringLiteral("the write-ahead log could not be copied into the database: it stays in use");
+        *error = QStringLiteral("無法把記錄寫入資料庫: 記錄仍在使用中");
     }
     sqlite3_close(checkpointer);
     return complete;

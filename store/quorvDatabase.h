@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DatabaseFileLock.h"
+
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct sqlite3;
@@ -56,13 +59,14 @@ private:
     bool fail(const QString& text);
     bool createFile(const QString& path);
     sqlite3* openConnection(const QString& path, QString* error);
+    static bool configure(sqlite3* db, QString* error);
     bool takeProcessLock(const QString& path);
 
     QString m_rootPath;
     QString m_databaseName;
     QString m_fileName;
     QString m_errorText;
-    int m_lockFd = -1;
+    std::optional<DatabaseFileLock> m_processLock;
     bool m_sharedWithOtherProcess = false;
     mutable std::mutex m_mutex;
     std::map<std::thread::id, sqlite3*> m_connections;

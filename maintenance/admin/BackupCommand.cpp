@@ -48,7 +48,7 @@ int BackupCommand::run(const AdminArguments& arguments)
     }
     quorvDatabase db;
     if (!db.open(QStringLiteral("Tavrin"))) {
-        AdminOutput::complain(QStringLiteral("Tavrin.qor: %1").arg(db.errorText()));
+        AdminOutput::complain(db.errorText());
         AdminOutput::complain(QStringLiteral("備份失敗."));
         return 1;
     }

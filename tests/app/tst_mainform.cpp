@@ -46,6 +46,7 @@ private slots:
     void punchMessagesShowWholeAtSmallestSize_data();
     void punchMessagesShowWholeAtSmallestSize();
     void damagedDatabaseIsRefusedAndUnchanged();
+    void refusedStartNamesTheReasonOnStandardError();
     void messageDialogEndsOnEveryKey_data();
     void messageDialogEndsOnEveryKey();
     void questionAnswers_data();
@@ -235,6 +236,20 @@ void TestMainForm::damagedDatabaseIsRefusedAndUnchanged()
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(dialogs.texts.size(), 1); // no exit question on a forced close
     QCOMPARE(TestFiles::read(path), damaged);
+}
+
+void TestMainForm::refusedStartNamesTheReasonOnStandardError()
+{
+    TempFolder folder;
+    TestFiles::write(folder.file(QStringLiteral("Tavrin.qor")), QByteArray("Tavrin\r\n"));
+    QProcess station;
+    station.setWorkingDirectory(folder.path());
+    station.start(qEnvironmentVariable("TAVRIN_TEST_BIN") + QStringLiteral("/station_child"),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    QVERIFY(station.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(station.readAllStandardOutput()).trimmed(), QStringLiteral("資料庫開啟錯誤."));
+    const QString reason = QString::fromLocal8Bit(station.readAllStandardError());
+    QVERIFY2(reason.contains(QStringLiteral("Tavrin.qor 不是資料庫檔案")), qPrintable(reason));
 }
 
 void TestMainForm::messageDialogEndsOnEveryKey_data()

@@ -1,3 +1,4 @@
+#include "CrashedDatabase.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -70,6 +71,8 @@ public:
 private slots:
     void backupHoldsUncheckpointedCommits();
     void restoreReplacesTheDatabaseAndDropsItsLog();
+    void recoverableDatabaseIsBackedUpWhole();
+    void linkedDatabaseIsNotRestored();
     void badArchiveLeavesTheDatabase_data();
     void badArchiveLeavesTheDatabase();
     void everyTruncationLeavesTheDatabase();
@@ -125,6 +128,52 @@ void TestDatabaseArchive::restoreReplacesTheDatabaseAndDropsItsLog()
     Statement works(db, "SELECT count(*) FROM Work");
     QVERIFY(works.next());
     QCOMPARE(works.integer(0), 10);
+}
+
+void TestDatabaseArchive::recoverableDatabaseIsBackedUpWhole()
+{
+    TempFolder folder;
+    CrashedDatabase::beforeCheckpoint(3000).cutAfterFirstPage().place();
+    {
+        quorvDatabase db;
+        QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
+        TBackupFile archive;
+        DatabaseArchive backup(archive);
+        QVERIFY2(backup.backup(db, QStringLiteral("x.qbf")), qPrintable(backup.errorText()));
+    }
+    QDir().mkdir(QStringLiteral("other"));
+    QVERIFY(QDir::setCurrent(QStringLiteral("other")));
+    TBackupFile archive;
+    DatabaseArchive restore(archive);
+    QVERIFY2(restore.restore(QStringLiteral("../x.qbf"), QStringLiteral("Tavrin.qor")),
+             qPrintable(restore.errorText()));
+    quorvDatabase restored;
+    QVERIFY2(restored.open(QStringLiteral("Tavrin")), qPrintable(restored.errorText()));
+    Statement works(restored, "SELECT count(*) FROM Work");
+    QVERIFY(works.next());
+    QCOMPARE(works.integer(0), 3000);
+}
+
+// The station refuses a linked database, so a restore must not turn the link into a file.
+void TestDatabaseArchive::linkedDatabaseIsNotRestored()
+{
+    TempFolder folder;
+    makeDatabase(3);
+    {
+        quorvDatabase db;
+        QVERIFY(db.open(QStringLiteral("Tavrin")));
+        TBackupFile archive;
+        QVERIFY(DatabaseArchive(archive).backup(db, QStringLiteral("x.qbf")));
+    }
+    QVERIFY(QFile::rename(QStringLiteral("Tavrin.qor"), QStringLiteral("real.qor")));
+    QVERIFY(QFile::link(QStringLiteral("real.qor"), QStringLiteral("Tavrin.qor")));
+    const QByteArray before = TestFiles::read(QStringLiteral("real.qor"));
+    TBackupFile archive;
+    DatabaseArchive restore(archive);
+    QVERIFY(!restore.restore(QStringLiteral("x.qbf"), QStringLiteral("Tavrin.qor")));
+    QVERIFY(restore.errorText().contains(QStringLiteral("Tavrin.qor")));
+    QVERIFY(QFileInfo(QStringLiteral("Tavrin.qor")).isSymLink());
+    QCOMPARE(TestFiles::read(QStringLiteral("real.qor")), before);
 }
 
 void TestDatabaseArchive::badArchiveLeavesTheDatabase_data()

@@ -11,6 +11,11 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray word(qint32 value)
@@ -105,6 +110,7 @@ private slots:
     void continuesInNumberedVolumes();
     void refusedVolumeKeepsTheOldArchive();
     void tooSmallLimitFails();
+    void fullDiskGivesTheSystemsReason();
     void threadsWriteTheSameBytes_data();
     void threadsWriteTheSameBytes();
     void restoresBareNamesOnly_data();
@@ -256,8 +262,29 @@ void TestBackupFile::tooSmallLimitFails()
     TBackupFile archive;
     archive.setMaxSize(16488);
     QVERIFY(!archive.Backup({"Tavrin.qor"}, "x.qbf"));
-    QVERIFY(archive.errorText().contains("too small"));
+    QVERIFY(archive.errorText().contains(QStringLiteral("容不下一個資料塊")));
     QVERIFY(!QFile::exists("x.qbf"));
+}
+
+void TestBackupFile::fullDiskGivesTheSystemsReason()
+{
+    TempFolder folder;
+    TestFiles::write(QStringLiteral("Tavrin.qor"), noise(200000, 5));
+    // A file size limit fails the writes as a full disk does, with a reason of the system's own.
+    rlimit previous{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 50000;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    TBackupFile archive;
+    const bool written = archive.Backup({QStringLiteral("Tavrin.qor")}, QStringLiteral("x.qbf"));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(!written);
+    QVERIFY2(archive.errorText().contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(archive.errorText()));
+    QVERIFY(!QFile::exists(QStringLiteral("x.qbf")));
 }
 
 void TestBackupFile::threadsWriteTheSameBytes_data()
@@ -442,7 +469,8 @@ void TestBackupFile::volumeNames_data()
     QTest::newRow("second") << "x.qbf" << 2 << "x.002";
     QTest::newRow("third") << "/media/usb/x.qbf" << 3 << "/media/usb/x.003";
     QTest::newRow("dotted folder") << "/home/a.b/backup" << 2 << "/home/a.b/backup.002";
-    QTest::newRow("two dots") << "Tavrin.2024.qbf" << 12 << "Tavrin.2024.012";
+    QTest::newRow("two dots") << "Tavrin.2024.qbf" << 12 << "Tavrin.012";
+    QTest::newRow("two dots in a dotted folder") << "/home/a.b/x.y.qbf" << 2 << "/home/a.b/x.002";
 }
 
 void TestBackupFile::volumeNames()

@@ -193,7 +193,7 @@ void TestTavrinAdmin::verifyListsAndReportsDamage()
     const QByteArray archiveBefore = TestFiles::read(folder.file("x.qbf"));
     const Run broken = admin({"verify", "x.qbf"}, folder.path());
     QCOMPARE(broken.status, 1);
-    QVERIFY(broken.err.contains("damaged"));
+    QVERIFY(broken.err.contains(QStringLiteral("已損壞")));
     QCOMPARE(TestFiles::read(folder.file("x.qbf")), archiveBefore);
 
     const Run missing = admin({"verify", "nothing.qbf"}, folder.path());

@@ -1,3 +1,4 @@
+#include "CrashedDatabase.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -9,11 +10,14 @@
 #include "store/WorkTable.h"
 #include "store/quorvDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +57,23 @@ QByteArray foreignSqliteBytes()
     return TestFiles::read(folder.file(QStringLiteral("other.db")));
 }
 
+QByteArray withPageCount(QByteArray bytes, std::uint32_t pages)
+{
+    qToBigEndian(pages, bytes.data() + 28);
+    return bytes;
+}
+
+QByteArray withByte(QByteArray bytes, int at, char value)
+{
+    bytes[at] = value;
+    return bytes;
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class TestDatabase : public QObject
@@ -68,6 +89,11 @@ private slots:
     void firstStartFileIsPrivate();
     void damagedFileIsRefusedAndLeftAlone_data();
     void damagedFileIsRefusedAndLeftAlone();
+    void unusableEntryIsRefusedAndLeftAlone_data();
+    void unusableEntryIsRefusedAndLeftAlone();
+    void recoverableDatabaseOpensWithEveryRow_data();
+    void recoverableDatabaseOpensWithEveryRow();
+    void logWithoutItsDatabaseIsRefused();
     void datesOutsideThe32BitRangeAreKept();
     void refusedUnitOfWorkLeavesDatabaseAsBefore();
     void secondOpenSeesAnotherUser();
@@ -143,18 +169,29 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone_data()
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray good = goodDatabaseBytes();
     QVERIFY(good.size() > 4096);
+    const qint64 pageSize = qFromBigEndian<quint16>(good.constData() + 16);
+    const auto pages = std::uint32_t(good.size() / pageSize);
     QByteArray garbage(8192, '\0');
     for (int i = 0; i < garbage.size(); ++i) {
         garbage[i] = char((i * 7919) % 251);
     }
-    QByteArray badHeader = good;
-    badHeader[3] = 'X';
+    QByteArray foreignId = good;
+    qToBigEndian<quint32>(0x12345678, foreignId.data() + 68);
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("garbage") << garbage;
     QTest::newRow("text file") << QByteArray("Tavrin\r\n");
-    QTest::newRow("damaged header") << badHeader;
-    QTest::newRow("truncated") << good.left(good.size() / 2);
+    QTest::newRow("damaged file type") << withByte(good, 3, 'X');
+    QTest::newRow("cut inside the header") << good.left(60);
+    QTest::newRow("cut after the first page") << good.left(pageSize);
+    QTest::newRow("cut in half") << good.left(good.size() / 2);
+    QTest::newRow("cut inside the last page") << good.left(good.size() - 100);
+    QTest::newRow("page count one smaller") << withPageCount(good, pages - 1);
+    QTest::newRow("page count one larger") << withPageCount(good, pages + 1);
+    QTest::newRow("write version changed") << withByte(good, 18, 3);
+    QTest::newRow("read version changed") << withByte(good, 19, 3);
+    QTest::newRow("reserved bytes changed") << withByte(good, 20, 8);
     QTest::newRow("another program's database") << foreignSqliteBytes();
+    QTest::newRow("another application id") << foreignId;
 }
 
 void TestDatabase::damagedFileIsRefusedAndLeftAlone()
@@ -163,11 +200,92 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone()
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("Tavrin.qor"));
     TestFiles::write(path, bytes);
+    const QStringList before = folderEntries(folder.path());
     quorvDatabase db;
     QVERIFY(!db.open(QStringLiteral("Tavrin")));
     QVERIFY(!db.isOpen());
-    QVERIFY(!db.errorText().isEmpty());
+    QVERIFY(db.errorText().contains(path));
     QCOMPARE(TestFiles::read(path), bytes);
+    QCOMPARE(folderEntries(folder.path()), before);
+}
+
+void TestDatabase::unusableEntryIsRefusedAndLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a dangling link") << "dangling link";
+    QTest::newRow("a link to a sound database") << "link";
+    QTest::newRow("a read-only file") << "read-only";
+}
+
+void TestDatabase::unusableEntryIsRefusedAndLeftAlone()
+{
+    QFETCH(QString, kind);
+    const QByteArray good = goodDatabaseBytes();
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("Tavrin.qor"));
+    const QString target = folder.file(QStringLiteral("elsewhere.qor"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("read-only")) {
+        if (geteuid() == 0) {
+            QSKIP("the superuser writes read-only files");
+        }
+        TestFiles::write(path, good);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    } else {
+        if (kind == QLatin1String("link")) {
+            TestFiles::write(target, good);
+        }
+        QVERIFY(QFile::link(target, path));
+    }
+    const QStringList before = folderEntries(folder.path());
+    quorvDatabase db;
+    QVERIFY(!db.open(QStringLiteral("Tavrin")));
+    QVERIFY(db.errorText().contains(path));
+    QCOMPARE(folderEntries(folder.path()), before);
+    if (kind != QLatin1String("folder") && kind != QLatin1String("dangling link")) {
+        QCOMPARE(TestFiles::read(path), good);
+    }
+}
+
+void TestDatabase::recoverableDatabaseOpensWithEveryRow_data()
+{
+    QTest::addColumn<QByteArray>("database");
+    QTest::addColumn<QByteArray>("log");
+    const CrashedDatabase logged = CrashedDatabase::beforeCheckpoint(3000);
+    QVERIFY(!logged.log.isEmpty());
+    const CrashedDatabase cut = logged.cutAfterFirstPage();
+    QVERIFY(cut.sizeInHeader() > cut.database.size());
+    QTest::newRow("log not yet copied") << logged.database << logged.log;
+    QTest::newRow("checkpoint cut after the first page") << cut.database << cut.log;
+}
+
+void TestDatabase::recoverableDatabaseOpensWithEveryRow()
+{
+    QFETCH(QByteArray, database);
+    QFETCH(QByteArray, log);
+    TempFolder folder;
+    CrashedDatabase{database, log}.place();
+    quorvDatabase db;
+    QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
+    Statement count(db, "SELECT count(*) FROM Work");
+    QVERIFY(count.next());
+    QCOMPARE(count.integer(0), std::int64_t(3000));
+    Statement check(db, "PRAGMA integrity_check");
+    QVERIFY(check.next());
+    QCOMPARE(QString::fromStdString(check.text(0)), QStringLiteral("ok"));
+}
+
+void TestDatabase::logWithoutItsDatabaseIsRefused()
+{
+    const CrashedDatabase logged = CrashedDatabase::beforeCheckpoint(10);
+    TempFolder folder;
+    TestFiles::write(folder.file(QStringLiteral("Tavrin.qor-wal")), logged.log);
+    const QStringList before = folderEntries(folder.path());
+    quorvDatabase db;
+    QVERIFY(!db.open(QStringLiteral("Tavrin")));
+    QCOMPARE(folderEntries(folder.path()), before);
 }
 
 void TestDatabase::datesOutsideThe32BitRangeAreKept()
