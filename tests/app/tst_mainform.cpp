@@ -244,10 +244,12 @@ void TestMainForm::refusedStartNamesTheReasonOnStandardError()
     TestFiles::write(folder.file(QStringLiteral("Tavrin.qor")), QByteArray("Tavrin\r\n"));
     QProcess station;
     station.setWorkingDirectory(folder.path());
-    station.start(qEnvironmentVariable("TAVRIN_TEST_BIN") + QStringLiteral("/station_child"),
+    station.start(qEnvironmentVariable("TAVRIN_STATION_CHILD"),
                   {QStringLiteral("-platform"), QStringLiteral("offscreen")});
     QVERIFY(station.waitForFinished(20000));
     QCOMPARE(QString::fromUtf8(station.readAllStandardOutput()).trimmed(), QStringLiteral("資料庫開啟錯誤."));
+    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(station.exitCode(), 1);
     const QString reason = QString::fromLocal8Bit(station.readAllStandardError());
     QVERIFY2(reason.contains(QStringLiteral("Tavrin.qor 不是資料庫檔案")), qPrintable(reason));
 }
