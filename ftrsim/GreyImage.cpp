@@ -29,8 +29,12 @@ bool GreyImage::savePgm(const std::string& path, std::string* error) const
     char header[32];
     const int headerSize = std::snprintf(header, sizeof header, "P5\n%d %d\n255\n", width, height);
     AtomicFile file(path);
-    return file.create(*error) && file.write(header, std::size_t(headerSize), *error) &&
-           file.write(pixels.data(), pixels.size(), *error) && file.commit(*error);
+    if (file.create(*error) && file.write(header, std::size_t(headerSize), *error) &&
+        file.write(pixels.data(), pixels.size(), *error) && file.commit(*error)) {
+        return true;
+    }
+    *error = "cannot write " + path + ": " + *error;
+    return false;
 }
 
 bool GreyImage::loadPgm(const std::string& path, GreyImage* image, std::string* error)

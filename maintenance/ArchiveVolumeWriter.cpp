@@ -1,33 +1,37 @@
 #include "ArchiveVolumeWriter.h"
 
+#include "store/AtomicFile.h"
+
+#include <QFile>
 #include <QtEndian>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
-// The system's reason for a failed call, which the caller cleared errno before: Qt reports some
-// failures, such as a full disk met while its buffer is written out, as "Unknown error".
-QString reason(const QFileDevice& file, int savedErrno)
+// Records are a few bytes each; they reach the file in blocks of this size.
+constexpr qsizetype bufferSize = 1 << 16;
+
+QString reasonText(const std::string& reason)
 {
-    if (savedErrno != 0)
-        return QString::fromLocal8Bit(std::strerror(savedErrno));
-    return file.errorString();
+    return QString::fromLocal8Bit(reason.c_str());
 }
 
 } // namespace
+
+ArchiveVolumeWriter::ArchiveVolumeWriter() = default;
+ArchiveVolumeWriter::~ArchiveVolumeWriter() = default;
 
 bool ArchiveVolumeWriter::create(const QString& fileName, QString& error)
 {
     m_name = fileName;
     m_length = 0;
-    m_file = std::make_unique<QTemporaryFile>(fileName + QStringLiteral(".XXXXXX"));
-    errno = 0;
-    if (!m_file->open()) {
-        error = QStringLiteral("無法建立 %1: %2").arg(fileName, reason(*m_file, errno));
+    m_buffer.clear();
+    m_file = std::make_unique<AtomicFile>(QFile::encodeName(fileName).toStdString());
+    m_file->setMode(S_IRUSR | S_IWUSR); // archives hold the whole database
+    std::string reason;
+    if (!m_file->create(reason)) {
+        error = QStringLiteral("無法建立 %1: %2").arg(fileName, reasonText(reason));
         return false;
     }
     return true;
@@ -35,12 +39,19 @@ bool ArchiveVolumeWriter::create(const QString& fileName, QString& error)
 
 bool ArchiveVolumeWriter::writeRaw(const char* data, qint64 size, QString& error)
 {
-    errno = 0;
-    if (m_file->write(data, size) != size) {
-        error = QStringLiteral("無法寫入 %1: %2").arg(m_name, reason(*m_file, errno));
+    m_buffer.append(data, size);
+    m_length += size;
+    return m_buffer.size() < bufferSize || writeOut(error);
+}
+
+bool ArchiveVolumeWriter::writeOut(QString& error)
+{
+    std::string reason;
+    if (!m_file->write(m_buffer.constData(), std::size_t(m_buffer.size()), reason)) {
+        error = QStringLiteral("無法寫入 %1: %2").arg(m_name, reasonText(reason));
         return false;
     }
-    m_length += size;
+    m_buffer.clear();
     return true;
 }
 
@@ -63,23 +74,15 @@ bool ArchiveVolumeWriter::writeText(const QByteArray& text, QString& error)
 
 bool ArchiveVolumeWriter::finish(QString& error)
 {
-    errno = 0;
-    const bool written = m_file->flush() && ::fsync(int(m_file->handle())) == 0;
-    const int savedErrno = errno;
-    if (!written)
-        error = QStringLiteral("無法寫入 %1: %2").arg(m_name, reason(*m_file, savedErrno));
-    m_file->close();
-    return written;
+    return writeOut(error);
 }
 
 bool ArchiveVolumeWriter::commit(QString& error)
 {
-    const QByteArray from = QFile::encodeName(m_file->fileName());
-    if (std::rename(from.constData(), QFile::encodeName(m_name).constData()) != 0) {
-        error =
-            QStringLiteral("無法把 %1 放到位: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(errno)));
+    std::string reason;
+    if (!m_file->commit(reason)) {
+        error = QStringLiteral("無法把 %1 放到位: %2").arg(m_name, reasonText(reason));
         return false;
     }
-    m_file->setAutoRemove(false);
     return true;
 }

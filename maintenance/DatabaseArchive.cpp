@@ -3,6 +3,7 @@
 #include "TBackupFile.h"
 #include "store/DatabaseFileLock.h"
 #include "store/Schema.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QDir>
@@ -57,14 +58,13 @@ bool DatabaseArchive::backup(quorvDatabase& db, const QString& archiveName)
     if (!db.isOpen())
         return fail(QStringLiteral("資料庫未開啟"));
     db.commit();
-    db.lock();
+    // Under the write lock no commit comes between the checkpoint and the copy.
+    UnitOfWork work(db);
     QString error;
-    if (!db.checkpointAll(&error)) {
-        db.rollback();
+    if (!db.checkpointAll(error))
         return fail(error);
-    }
     const bool written = m_archive.Backup({db.filePath()}, archiveName);
-    db.commit();
+    work.commit();
     return written || fail(m_archive.errorText());
 }
 
@@ -91,7 +91,7 @@ bool DatabaseArchive::restore(const QString& archiveName, const QString& databas
     if (!QFileInfo::exists(staged))
         return fail(QStringLiteral("%1 中沒有 %2").arg(archiveName, target.fileName()));
     QString error;
-    if (!Schema::isSoundFile(staged, &error))
+    if (!Schema::isSoundFile(staged, error))
         return fail(QStringLiteral("%1 中的資料庫不能使用: %2").arg(archiveName, error));
     if (!settleLog(target.absoluteFilePath()))
         return false;
@@ -105,7 +105,7 @@ bool DatabaseArchive::settleLog(const QString& databaseFile)
 {
     QString error;
     sqlite3* db = QFileInfo::exists(databaseFile + QLatin1String("-wal"))
-                      ? Schema::openIfSound(databaseFile, &error)
+                      ? Schema::openIfSound(databaseFile, error)
                       : nullptr;
     if (!db)
         return true;

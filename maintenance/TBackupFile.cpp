@@ -6,13 +6,15 @@
 #include "ChunkPipeline.h"
 #include "DosDateTime.h"
 
+#include "store/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -285,21 +287,25 @@ public:
 
     bool begin(const QString& bareName, QString& error) override
     {
-        auto file = std::make_unique<QSaveFile>(QDir(m_folder).filePath(bareName));
-        if (!file->open(QIODevice::WriteOnly)) {
-            error = QStringLiteral("無法建立 %1: %2").arg(file->fileName(), file->errorString());
+        const QString path = QDir(m_folder).filePath(bareName);
+        auto file = std::make_unique<AtomicFile>(QFile::encodeName(path).toStdString());
+        file->setMode(S_IRUSR | S_IWUSR);
+        std::string reason;
+        if (!file->create(reason)) {
+            error = QStringLiteral("無法建立 %1: %2").arg(path, QString::fromLocal8Bit(reason.c_str()));
             return false;
         }
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        m_files.push_back({std::move(file), {}});
+        m_files.push_back({std::move(file), path, {}});
         return true;
     }
 
     bool append(const QByteArray& bytes, QString& error) override
     {
-        QSaveFile& file = *m_files.back().file;
-        if (file.write(bytes) != bytes.size()) {
-            error = QStringLiteral("無法寫入 %1: %2").arg(file.fileName(), file.errorString());
+        Restored& restored = m_files.back();
+        std::string reason;
+        if (!restored.file->write(bytes.constData(), std::size_t(bytes.size()), reason)) {
+            error =
+                QStringLiteral("無法寫入 %1: %2").arg(restored.path, QString::fromLocal8Bit(reason.c_str()));
             return false;
         }
         return true;
@@ -314,12 +320,13 @@ public:
     bool finish(QString& error) override
     {
         for (Restored& restored : m_files) {
-            const QString name = restored.file->fileName();
-            if (!restored.file->commit()) {
-                error = QStringLiteral("無法寫入 %1: %2").arg(name, restored.file->errorString());
+            std::string reason;
+            if (!restored.file->commit(reason)) {
+                error = QStringLiteral("無法寫入 %1: %2")
+                            .arg(restored.path, QString::fromLocal8Bit(reason.c_str()));
                 return false;
             }
-            QFile done(name);
+            QFile done(restored.path);
             if (restored.date.isValid() && done.open(QIODevice::ReadOnly))
                 done.setFileTime(restored.date, QFileDevice::FileModificationTime);
         }
@@ -329,7 +336,8 @@ public:
 private:
     struct Restored
     {
-        std::unique_ptr<QSaveFile> file;
+        std::unique_ptr<AtomicFile> file;
+        QString path;
         QDateTime date;
     };
     QString m_folder;

@@ -60,7 +60,7 @@ bool AtomicFile::create(std::string& error)
     name.push_back('\0');
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0) {
-        return fail(m_target, error);
+        return fail(error);
     }
     m_temporary = name.data();
     return true;
@@ -75,7 +75,7 @@ bool AtomicFile::write(const void* data, std::size_t size, std::string& error)
             if (errno == EINTR) {
                 continue;
             }
-            return fail(m_target, error);
+            return fail(error);
         }
         bytes += written;
         size -= std::size_t(written);
@@ -108,24 +108,24 @@ mode_t AtomicFile::finalMode() const
 bool AtomicFile::commit(std::string& error)
 {
     if (m_temporary.empty()) {
-        error = m_target + ": not created";
+        error = "not created";
         return false;
     }
     if (::chmod(m_temporary.c_str(), finalMode()) != 0 || !syncPath(m_temporary, O_RDONLY)) {
-        return fail(m_target, error);
+        return fail(error);
     }
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        return fail(m_target, error);
+        return fail(error);
     }
     m_committed = true;
     if (!syncPath(folderOf(m_target), O_RDONLY | O_DIRECTORY)) {
-        return fail(folderOf(m_target), error);
+        return fail(error);
     }
     return true;
 }
 
-bool AtomicFile::fail(const std::string& what, std::string& error) const
+bool AtomicFile::fail(std::string& error)
 {
-    error = what + ": " + std::strerror(errno);
+    error = std::strerror(errno);
     return false;
 }

@@ -16,7 +16,8 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Makes the temporary file; false with the system's reason when the folder takes no new file.
+    // Each step fails with the system's reason ("No space left on device") in `error`; the caller
+    // says which file. Makes the temporary file.
     [[nodiscard]] bool create(std::string& error);
     // For writers that open the file by name themselves (spreadsheets, PDF printing).
     const std::string& temporaryPath() const { return m_temporary; }
@@ -28,7 +29,7 @@ public:
     [[nodiscard]] bool commit(std::string& error);
 
 private:
-    bool fail(const std::string& what, std::string& error) const;
+    static bool fail(std::string& error);
     mode_t finalMode() const;
 
     std::string m_target;

@@ -125,42 +125,42 @@ QString damagedText(const QString& path, const QString& reason)
 }
 
 // SQLite would follow a link and write beside it; a folder or a device is no database file.
-bool isPlainFile(const QString& path, QString* error)
+bool isPlainFile(const QString& path, QString& error)
 {
     struct stat info
     {
     };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        *error = QStringLiteral("無法讀取 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = QStringLiteral("無法讀取 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (S_ISLNK(info.st_mode)) {
-        *error = QStringLiteral("%1 是符號連結; 請把資料庫檔案本身放在這裡").arg(path);
+        error = QStringLiteral("%1 是符號連結; 請把資料庫檔案本身放在這裡").arg(path);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        *error = QStringLiteral("%1 不是一般檔案").arg(path);
+        error = QStringLiteral("%1 不是一般檔案").arg(path);
         return false;
     }
     return true;
 }
 
 // The file type and the application id: bytes that a checkpoint never changes.
-bool headerIsOurs(const QString& path, QString* error)
+bool headerIsOurs(const QString& path, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("無法讀取 %1: %2").arg(path, file.errorString());
+        error = QStringLiteral("無法讀取 %1: %2").arg(path, file.errorString());
         return false;
     }
     const QByteArray header = file.read(100);
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3", 16))) {
-        *error = QStringLiteral("%1 不是資料庫檔案").arg(path);
+        error = QStringLiteral("%1 不是資料庫檔案").arg(path);
         return false;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(header.constData());
     if (bigEndian32(bytes + 68) != std::uint32_t(Schema::applicationId)) {
-        *error = QStringLiteral("%1 不是本系統的資料庫").arg(path);
+        error = QStringLiteral("%1 不是本系統的資料庫").arg(path);
         return false;
     }
     return true;
@@ -274,25 +274,25 @@ QString writeProblem(sqlite3* db)
 
 // Checks a file that SQLite has opened and recovered: still ours, its header and size consistent,
 // writable, and its pages sound.
-bool isOursAndSound(sqlite3* db, const QString& path, bool hasLog, QString* error)
+bool isOursAndSound(sqlite3* db, const QString& path, bool hasLog, QString& error)
 {
     // Before anything is read: SQLite cannot even recover a write-protected file of ours.
     if (sqlite3_db_readonly(db, "main") == 1) {
-        *error = QStringLiteral("%1 是唯讀檔案").arg(path);
+        error = QStringLiteral("%1 是唯讀檔案").arg(path);
         return false;
     }
     qint64 application = 0;
     if (!queryInteger(db, "PRAGMA application_id", &application)) {
-        *error = damagedText(path, sqliteText(db));
+        error = damagedText(path, sqliteText(db));
         return false;
     }
     if (application != Schema::applicationId) {
-        *error = QStringLiteral("%1 不是本系統的資料庫").arg(path);
+        error = QStringLiteral("%1 不是本系統的資料庫").arg(path);
         return false;
     }
     // Page 1 has now been read, and with it the version SQLite needs to write the file.
     if (sqlite3_db_readonly(db, "main") == 1) {
-        *error = damagedText(path, QStringLiteral("檔頭不允許寫入"));
+        error = damagedText(path, QStringLiteral("檔頭不允許寫入"));
         return false;
     }
     QString problem = reserveProblem(db);
@@ -306,14 +306,14 @@ bool isOursAndSound(sqlite3* db, const QString& path, bool hasLog, QString* erro
         problem = pageProblems(db, path);
     }
     if (!problem.isEmpty()) {
-        *error = damagedText(path, problem);
+        error = damagedText(path, problem);
     }
     return problem.isEmpty();
 }
 
 } // namespace
 
-bool Schema::create(sqlite3* db, QString* error)
+bool Schema::create(sqlite3* db, QString& error)
 {
     const QByteArray pragmas = QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;")
                                    .arg(applicationId)
@@ -322,7 +322,7 @@ bool Schema::create(sqlite3* db, QString* error)
     for (const char* sql : {pragmas.constData(), createStatements}) {
         char* message = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+            error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
             sqlite3_free(message);
             return false;
         }
@@ -330,12 +330,12 @@ bool Schema::create(sqlite3* db, QString* error)
     return true;
 }
 
-int Schema::missingTables(sqlite3* db, QString* error)
+int Schema::missingTables(sqlite3* db, QString& error)
 {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", -1,
                            &statement, nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        error = QString::fromUtf8(sqlite3_errmsg(db));
         return -1;
     }
     int missing = 0;
@@ -343,7 +343,7 @@ int Schema::missingTables(sqlite3* db, QString* error)
         sqlite3_reset(statement);
         sqlite3_bind_text(statement, 1, table, -1, SQLITE_STATIC);
         if (sqlite3_step(statement) != SQLITE_ROW) {
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            error = QString::fromUtf8(sqlite3_errmsg(db));
             missing = -1;
             break;
         }
@@ -353,9 +353,9 @@ int Schema::missingTables(sqlite3* db, QString* error)
     return missing;
 }
 
-sqlite3* Schema::openIfSound(const QString& path, QString* error)
+sqlite3* Schema::openIfSound(const QString& path, QString& error)
 {
-    error->clear();
+    error.clear();
     if (!isPlainFile(path, error) || !headerIsOurs(path, error)) {
         return nullptr;
     }
@@ -371,7 +371,7 @@ sqlite3* Schema::openIfSound(const QString& path, QString* error)
         sqlite3_busy_timeout(db, busyWaitMilliseconds);
         sound = isOursAndSound(db, path, hasLog, error);
     } else {
-        *error = damagedText(path, sqliteText(db));
+        error = damagedText(path, sqliteText(db));
     }
     if (!sound) {
         sqlite3_close(db);
@@ -384,7 +384,7 @@ sqlite3* Schema::openIfSound(const QString& path, QString* error)
     return db;
 }
 
-bool Schema::isSoundFile(const QString& path, QString* error)
+bool Schema::isSoundFile(const QString& path, QString& error)
 {
     sqlite3* db = openIfSound(path, error);
     if (!db) {
@@ -393,7 +393,7 @@ bool Schema::isSoundFile(const QString& path, QString* error)
     const int missing = missingTables(db, error);
     sqlite3_close(db);
     if (missing > 0) {
-        *error = QStringLiteral("%1 缺少本系統的資料表").arg(path);
+        error = QStringLiteral("%1 缺少本系統的資料表").arg(path);
     }
     return missing == 0;
 }

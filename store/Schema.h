@@ -16,11 +16,11 @@ public:
     // Opens an existing database file of this system, lets SQLite recover it from its write-ahead
     // log and returns the connection only when the result is sound and writable. A file that is
     // not ours is only read; on failure the folder is left exactly as it was.
-    static sqlite3* openIfSound(const QString& path, QString* error);
+    static sqlite3* openIfSound(const QString& path, QString& error);
     // A closed database file is one of this system, sound, and holds every table.
-    static bool isSoundFile(const QString& path, QString* error);
+    static bool isSoundFile(const QString& path, QString& error);
     // Creates every missing table and index. Returns false with the library's text on failure.
-    static bool create(sqlite3* db, QString* error);
+    static bool create(sqlite3* db, QString& error);
     // How many tables of the system the database lacks; -1 with the library's text on failure.
-    static int missingTables(sqlite3* db, QString* error);
+    static int missingTables(sqlite3* db, QString& error);
 };

@@ -57,13 +57,13 @@ int waitForever(void*, int attempt)
     return 1;
 }
 
-bool execute(sqlite3* db, const char* sql, QString* error)
+bool execute(sqlite3* db, const char* sql, QString& error)
 {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) {
         return true;
     }
-    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     return false;
 }
@@ -104,11 +104,11 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
         return false;
     }
     QString error;
-    sqlite3* db = Schema::openIfSound(path, &error);
+    sqlite3* db = Schema::openIfSound(path, error);
     if (!db) {
         return fail(error);
     }
-    if (!configure(db, &error)) {
+    if (!configure(db, error)) {
         sqlite3_close(db);
         return fail(error);
     }
@@ -119,8 +119,8 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
     if (!takeProcessLock(path)) {
         return fail(m_errorText);
     }
-    const int missing = Schema::missingTables(db, &error);
-    if (missing < 0 || (missing > 0 && !Schema::create(db, &error))) {
+    const int missing = Schema::missingTables(db, error);
+    if (missing < 0 || (missing > 0 && !Schema::create(db, error))) {
         return fail(error);
     }
     return true;
@@ -147,7 +147,7 @@ bool quorvDatabase::createFile(const QString& path)
     sqlite3* db = nullptr;
     bool created =
         sqlite3_open_v2(temporaryName.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        execute(db, "PRAGMA journal_mode=WAL", &error) && Schema::create(db, &error);
+        execute(db, "PRAGMA journal_mode=WAL", error) && Schema::create(db, error);
     if (!created && error.isEmpty()) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
     }
@@ -176,12 +176,12 @@ bool quorvDatabase::takeProcessLock(const QString& path)
     return m_sharedWithOtherProcess;
 }
 
-sqlite3* quorvDatabase::openConnection(const QString& path, QString* error)
+sqlite3* quorvDatabase::openConnection(const QString& path, QString& error)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         return nullptr;
     }
@@ -192,7 +192,7 @@ sqlite3* quorvDatabase::openConnection(const QString& path, QString* error)
     return db;
 }
 
-bool quorvDatabase::configure(sqlite3* db, QString* error)
+bool quorvDatabase::configure(sqlite3* db, QString& error)
 {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, waitForever, nullptr);
@@ -222,7 +222,7 @@ void quorvDatabase::attach()
         }
     }
     QString error;
-    sqlite3* db = openConnection(filePath(), &error);
+    sqlite3* db = openConnection(filePath(), error);
     if (!db) {
         fatal(error);
     }
@@ -264,7 +264,7 @@ void quorvDatabase::lock()
 {
     sqlite3* db = connection();
     QString error;
-    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN IMMEDIATE", &error)) {
+    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN IMMEDIATE", error)) {
         fatal(error);
     }
 }
@@ -273,7 +273,7 @@ void quorvDatabase::beginRead()
 {
     sqlite3* db = connection();
     QString error;
-    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN DEFERRED", &error)) {
+    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN DEFERRED", error)) {
         fatal(error);
     }
 }
@@ -282,7 +282,7 @@ void quorvDatabase::commit()
 {
     sqlite3* db = connection();
     QString error;
-    if (!sqlite3_get_autocommit(db) && !execute(db, "COMMIT", &error)) {
+    if (!sqlite3_get_autocommit(db) && !execute(db, "COMMIT", error)) {
         fatal(error);
     }
 }
@@ -291,7 +291,7 @@ void quorvDatabase::rollback()
 {
     sqlite3* db = connection();
     QString error;
-    if (!sqlite3_get_autocommit(db) && !execute(db, "ROLLBACK", &error)) {
+    if (!sqlite3_get_autocommit(db) && !execute(db, "ROLLBACK", error)) {
         fatal(error);
     }
 }
@@ -313,11 +313,11 @@ void quorvDatabase::close()
     m_sharedWithOtherProcess = false;
 }
 
-bool quorvDatabase::checkpointAll(QString* error)
+bool quorvDatabase::checkpointAll(QString& error)
 {
     // This connection's own transaction forbids it to checkpoint; a second one may, and with the
     // write lock held here every frame in the log is one the checkpoint can copy.
-    error->clear();
+    error.clear();
     sqlite3* checkpointer = openConnection(filePath(), error);
     if (!checkpointer) {
         return false;
@@ -331,7 +331,7 @@ bool quorvDatabase::checkpointAll(QString* error)
         const int result = sqlite3_wal_checkpoint_v2(checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                                      &logFrames, &copiedFrames);
         if (result != SQLITE_OK && result != SQLITE_BUSY) {
-            *error = QString::fromUtf8(sqlite3_errmsg(checkpointer));
+            error = QString::fromUtf8(sqlite3_errmsg(checkpointer));
             break;
         }
         complete = result == SQLITE_OK && logFrames == copiedFrames;
@@ -339,8 +339,8 @@ bool quorvDatabase::checkpointAll(QString* error)
             usleep(10000);
         }
     }
-    if (!complete && error->isEmpty()) {
-        *error = QStringLiteral("無法把記錄寫入資料庫: 記錄仍在使用中");
+    if (!complete && error.isEmpty()) {
+        error = QStringLiteral("無法把記錄寫入資料庫: 記錄仍在使用中");
     }
     sqlite3_close(checkpointer);
     return complete;

@@ -42,7 +42,7 @@ public:
     void close();
     // Copies every committed page of the write-ahead log into the database file, so that the file
     // alone holds the whole database. Call while holding lock(): no commit can come in between.
-    bool checkpointAll(QString* error);
+    bool checkpointAll(QString& error);
 
     QString rootPath() const { return m_rootPath; }
     QString databaseName() const { return m_databaseName; }
@@ -58,8 +58,8 @@ public:
 private:
     bool fail(const QString& text);
     bool createFile(const QString& path);
-    sqlite3* openConnection(const QString& path, QString* error);
-    static bool configure(sqlite3* db, QString* error);
+    sqlite3* openConnection(const QString& path, QString& error);
+    static bool configure(sqlite3* db, QString& error);
     bool takeProcessLock(const QString& path);
 
     QString m_rootPath;

@@ -111,7 +111,11 @@ int place(const VirtualScanner& scanner, const std::vector<std::string>& args)
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error)
 {
     AtomicFile file(path);
-    return file.create(*error) && file.write(bytes.data(), bytes.size(), *error) && file.commit(*error);
+    if (file.create(*error) && file.write(bytes.data(), bytes.size(), *error) && file.commit(*error)) {
+        return true;
+    }
+    *error = "cannot write " + path + ": " + *error;
+    return false;
 }
 
 int enroll(const std::vector<std::string>& args)

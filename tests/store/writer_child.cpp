@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     }
     db.lock();
     QString error;
-    const bool copied = db.checkpointAll(&error);
+    const bool copied = db.checkpointAll(error);
     db.commit();
     return copied ? 0 : 1;
 }
