@@ -1,5 +1,7 @@
 #include "MinutiaeExtractor.h"
 
+#include "ForegroundMask.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,8 +11,8 @@ namespace ftrsim {
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-constexpr int block = 16;
-constexpr float foregroundDeviation = 28.0f;
+constexpr int block = ForegroundMask::block;
+constexpr int normalisationRadius = 12;
 constexpr int orientationRadius = 8;
 constexpr int gaborRadius = 6;
 constexpr int gaborOrientations = 16;
@@ -28,46 +30,29 @@ struct Field
     float at(int x, int y) const { return values[std::size_t(y) * width + x]; }
 };
 
-// Blocks whose grey levels vary like ridges and valleys, shrunk by one block so that the ragged
-// edge of the print gives no minutiae. One flag per pixel.
+// The foreground blocks as one flag per pixel, and the same shrunk by one block so that the ragged
+// edge of the print gives no minutiae.
 std::vector<std::uint8_t> segment(const GreyImage& frame, std::vector<std::uint8_t>* inner)
 {
-    const int bw = frame.width / block, bh = frame.height / block;
-    std::vector<std::uint8_t> blocks(std::size_t(bw) * bh, 0);
-    for (int by = 0; by < bh; ++by) {
-        for (int bx = 0; bx < bw; ++bx) {
-            double sum = 0, squares = 0;
-            for (int y = by * block; y < (by + 1) * block; ++y) {
-                for (int x = bx * block; x < (bx + 1) * block; ++x) {
-                    const double v = frame.at(x, y);
-                    sum += v;
-                    squares += v * v;
-                }
-            }
-            const double n = block * block;
-            const double deviation = std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
-            blocks[std::size_t(by) * bw + bx] = deviation > foregroundDeviation ? 1 : 0;
-        }
-    }
-    std::vector<std::uint8_t> eroded(blocks.size(), 0);
-    for (int by = 1; by < bh - 1; ++by) {
-        for (int bx = 1; bx < bw - 1; ++bx) {
-            bool all = true;
-            for (int dy = -1; dy <= 1 && all; ++dy) {
-                for (int dx = -1; dx <= 1 && all; ++dx) {
-                    all = blocks[std::size_t(by + dy) * bw + bx + dx] != 0;
-                }
-            }
-            eroded[std::size_t(by) * bw + bx] = all ? 1 : 0;
-        }
-    }
+    const ForegroundMask blocks(frame);
+    const int bw = blocks.blocksWide(), bh = blocks.blocksHigh();
     std::vector<std::uint8_t> mask(frame.pixels.size(), 0);
     inner->assign(frame.pixels.size(), 0);
     for (int y = 0; y < bh * block; ++y) {
+        const int by = y / block;
         for (int x = 0; x < bw * block; ++x) {
-            const std::size_t b = std::size_t(y / block) * bw + x / block;
-            mask[std::size_t(y) * frame.width + x] = blocks[b];
-            (*inner)[std::size_t(y) * frame.width + x] = eroded[b];
+            const int bx = x / block;
+            if (!blocks.at(bx, by)) {
+                continue;
+            }
+            bool all = bx > 0 && by > 0 && bx < bw - 1 && by < bh - 1;
+            for (int dy = -1; dy <= 1 && all; ++dy) {
+                for (int dx = -1; dx <= 1 && all; ++dx) {
+                    all = blocks.at(bx + dx, by + dy);
+                }
+            }
+            mask[std::size_t(y) * frame.width + x] = 1;
+            (*inner)[std::size_t(y) * frame.width + x] = all ? 1 : 0;
         }
     }
     return mask;
@@ -224,6 +209,36 @@ void thin(std::vector<std::uint8_t>& pixels, int w, int h)
     }
 }
 
+// Each pixel against the mean and deviation of its surroundings: faint and dark sensors, and
+// prints pressed unevenly, all come out with ridges of the same contrast.
+Field normalised(const GreyImage& frame, const std::vector<std::uint8_t>& mask)
+{
+    const int w = frame.width, h = frame.height;
+    Field grey(w, h), squared(w, h);
+    for (std::size_t i = 0; i < grey.values.size(); ++i) {
+        grey.values[i] = float(frame.pixels[i]);
+        squared.values[i] = grey.values[i] * grey.values[i];
+    }
+    const Integral sums(grey), squares(squared);
+    Field image(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(0, y - normalisationRadius), y1 = std::min(h - 1, y + normalisationRadius);
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            if (!mask[i]) {
+                continue;
+            }
+            const int x0 = std::max(0, x - normalisationRadius),
+                      x1 = std::min(w - 1, x + normalisationRadius);
+            const double n = double(x1 - x0 + 1) * (y1 - y0 + 1);
+            const double mean = sums.box(x0, y0, x1, y1) / n;
+            const double deviation = std::sqrt(std::max(1.0, squares.box(x0, y0, x1, y1) / n - mean * mean));
+            image.values[i] = float((grey.values[i] - mean) / deviation);
+        }
+    }
+    return image;
+}
+
 float distance(const Minutia& a, const Minutia& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -236,23 +251,10 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     const int w = frame.width, h = frame.height;
     std::vector<std::uint8_t> inner;
     const std::vector<std::uint8_t> mask = segment(frame, &inner);
-    double sum = 0, squares = 0, count = 0;
-    for (std::size_t i = 0; i < mask.size(); ++i) {
-        if (mask[i]) {
-            sum += frame.pixels[i];
-            squares += double(frame.pixels[i]) * frame.pixels[i];
-            ++count;
-        }
-    }
-    if (count < 20 * block * block) {
+    if (std::count(mask.begin(), mask.end(), 1) < 20 * block * block) {
         return {};
     }
-    const double mean = sum / count;
-    const double deviation = std::max(1.0, std::sqrt(squares / count - mean * mean));
-    Field image(w, h);
-    for (std::size_t i = 0; i < image.values.size(); ++i) {
-        image.values[i] = mask[i] ? float((frame.pixels[i] - mean) / deviation) : 0.0f;
-    }
+    const Field image = normalised(frame, mask);
     const Field theta = orientations(image);
     std::vector<std::uint8_t> skeleton = enhanceAndBinarise(image, theta, mask);
     thin(skeleton, w, h);

@@ -16,6 +16,10 @@ constexpr int rootCount = 6;
 constexpr float pairTolerance = 9.0f;
 constexpr float pairToleranceGrowth = 0.03f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
+// A minutia within this reach of the other print's minutiae lies where both prints were taken.
+constexpr float overlapReach = 32.0f;
+// Fewer shared minutiae than this do not make a small overlap count for more.
+constexpr int minimumShared = 16;
 
 int toSteps(float radians)
 {
@@ -130,6 +134,42 @@ int pairedAfterAlignment(const MinutiaeMatcher::Prepared& a, const MinutiaeMatch
         }
     }
     return paired;
+}
+
+// The minutiae of `b` moved onto `a`'s frame by the alignment.
+std::vector<Minutia> moved(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b,
+                           const MinutiaeMatcher::Alignment& alignment)
+{
+    const Minutia& ra = a.minutiae[std::size_t(alignment.rootA)];
+    const Minutia& rb = b.minutiae[std::size_t(alignment.rootB)];
+    const float turn = float(alignment.turn) / stepsPerRadian;
+    const float c = std::cos(turn), s = std::sin(turn);
+    std::vector<Minutia> result;
+    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+        Minutia m = b.minutiae[j];
+        const float dx = m.x - rb.x, dy = m.y - rb.y;
+        m.x = ra.x + c * dx - s * dy;
+        m.y = ra.y + s * dx + c * dy;
+        m.angle = float((b.angles[j] + alignment.turn) & 255) / stepsPerRadian;
+        result.push_back(m);
+    }
+    return result;
+}
+
+// How many of `these` have one of `those` within overlapReach.
+int withinReach(const std::vector<Minutia>& these, const std::vector<Minutia>& those)
+{
+    int count = 0;
+    for (const Minutia& m : these) {
+        count += std::any_of(those.begin(), those.end(),
+                             [&m](const Minutia& n) {
+                                 const float dx = n.x - m.x, dy = n.y - m.y;
+                                 return dx * dx + dy * dy <= overlapReach * overlapReach;
+                             })
+                     ? 1
+                     : 0;
+    }
+    return count;
 }
 
 } // namespace
@@ -265,27 +305,19 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
     if (a.minutiae.empty() || b.minutiae.empty()) {
         return 0;
     }
-    const double paired = align(a, b).paired;
-    return int(
-        std::lround(1000.0 * paired * paired / (double(a.minutiae.size()) * double(b.minutiae.size()))));
-}
-
-std::vector<Minutia> MinutiaeMatcher::moved(const Prepared& a, const Prepared& b, const Alignment& alignment)
-{
-    const Minutia& ra = a.minutiae[std::size_t(alignment.rootA)];
-    const Minutia& rb = b.minutiae[std::size_t(alignment.rootB)];
-    const float turn = float(alignment.turn) / stepsPerRadian;
-    const float c = std::cos(turn), s = std::sin(turn);
-    std::vector<Minutia> result;
-    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
-        Minutia m = b.minutiae[j];
-        const float dx = m.x - rb.x, dy = m.y - rb.y;
-        m.x = ra.x + c * dx - s * dy;
-        m.y = ra.y + s * dx + c * dy;
-        m.angle = float((b.angles[j] + alignment.turn) & 255) / stepsPerRadian;
-        result.push_back(m);
+    const Alignment alignment = align(a, b);
+    if (alignment.paired == 0) {
+        return 0;
     }
-    return result;
+    // Only minutiae where both prints were taken could have paired: a partial placement is judged on
+    // the area it shares with the other, not on everything the other saw.
+    const std::vector<Minutia> laid = moved(a, b, alignment);
+    const int sharedA = withinReach(a.minutiae, laid);
+    const int sharedB = withinReach(laid, a.minutiae);
+    const double paired = alignment.paired;
+    return int(
+        std::lround(1000.0 * paired * paired /
+                    (double(std::max(sharedA, minimumShared)) * double(std::max(sharedB, minimumShared)))));
 }
 
 } // namespace ftrsim

@@ -47,11 +47,10 @@ public:
     static Prepared prepare(const std::vector<Minutia>& minutiae);
     // Builds the index that makes `score(indexed, other)` fast.
     static void index(Prepared& prepared);
-    // 0 for nothing in common, larger for more paired minutiae relative to both sets.
+    // 0 for nothing in common, larger for more paired minutiae relative to those of both sets that
+    // lie where the two overlap.
     static int score(const Prepared& a, const Prepared& b);
     static Alignment align(const Prepared& a, const Prepared& b);
-    // The minutiae of `b` moved onto `a`'s frame by the alignment.
-    static std::vector<Minutia> moved(const Prepared& a, const Prepared& b, const Alignment& alignment);
 };
 
 } // namespace ftrsim
