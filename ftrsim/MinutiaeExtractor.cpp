@@ -16,10 +16,13 @@ constexpr int normalisationRadius = 12;
 constexpr int orientationRadius = 8;
 constexpr int gaborRadius = 6;
 constexpr int gaborOrientations = 16;
-constexpr float gaborPeriod = 9.2f;
-constexpr float gaborSigma = 4.0f;
-constexpr float closePairDistance = 8.0f;
-constexpr int minimumMinutiae = 10;
+// Ridges repeat every 7 to 12 pixels at 500 dpi; the Gabor envelope follows the period.
+constexpr float shortestPeriod = 6.0f;
+constexpr float longestPeriod = 13.0f;
+constexpr float sigmaPerPeriod = 0.4f;
+constexpr int signatureLength = 32;
+constexpr float closePairDistance = 6.0f;
+constexpr int minimumMinutiae = 6;
 
 struct Field
 {
@@ -118,8 +121,9 @@ Field orientations(const Field& image)
 
 using Kernel = std::array<float, (2 * gaborRadius + 1) * (2 * gaborRadius + 1)>;
 
-std::array<Kernel, gaborOrientations> gaborKernels()
+std::array<Kernel, gaborOrientations> gaborKernels(float period)
 {
+    const float sigma = sigmaPerPeriod * period;
     std::array<Kernel, gaborOrientations> kernels{};
     for (int o = 0; o < gaborOrientations; ++o) {
         const float theta = pi * float(o) / gaborOrientations;
@@ -127,8 +131,8 @@ std::array<Kernel, gaborOrientations> gaborKernels()
         for (int dy = -gaborRadius; dy <= gaborRadius; ++dy) {
             for (int dx = -gaborRadius; dx <= gaborRadius; ++dx) {
                 const float across = -float(dx) * std::sin(theta) + float(dy) * std::cos(theta);
-                const float value = std::exp(-float(dx * dx + dy * dy) / (2 * gaborSigma * gaborSigma)) *
-                                    std::cos(2 * pi * across / gaborPeriod);
+                const float value = std::exp(-float(dx * dx + dy * dy) / (2 * sigma * sigma)) *
+                                    std::cos(2 * pi * across / period);
                 kernels[o][std::size_t((dy + gaborRadius) * (2 * gaborRadius + 1) + dx + gaborRadius)] =
                     value;
                 sum += value;
@@ -143,9 +147,9 @@ std::array<Kernel, gaborOrientations> gaborKernels()
 
 // Ridge pixels (1) after enhancement along the local orientation.
 std::vector<std::uint8_t> enhanceAndBinarise(const Field& image, const Field& theta,
-                                             const std::vector<std::uint8_t>& mask)
+                                             const std::vector<std::uint8_t>& mask, float period)
 {
-    static const std::array<Kernel, gaborOrientations> kernels = gaborKernels();
+    const std::array<Kernel, gaborOrientations> kernels = gaborKernels(period);
     const int w = image.width, h = image.height, size = 2 * gaborRadius + 1;
     std::vector<std::uint8_t> ridges(std::size_t(w) * h, 0);
     for (int y = gaborRadius; y < h - gaborRadius; ++y) {
@@ -167,6 +171,52 @@ std::vector<std::uint8_t> enhanceAndBinarise(const Field& image, const Field& th
         }
     }
     return ridges;
+}
+
+// The print's ridge period: across the ridges of each block, grey levels averaged along them change
+// sign twice a period. The median over the blocks resists smudges and the core.
+float ridgePeriod(const Field& image, const Field& theta, const std::vector<std::uint8_t>& mask)
+{
+    const int w = image.width, h = image.height;
+    std::vector<float> periods;
+    for (int cy = block; cy < h - block; cy += block) {
+        for (int cx = block; cx < w - block; cx += block) {
+            if (!mask[std::size_t(cy) * w + cx]) {
+                continue;
+            }
+            const float t = theta.at(cx, cy);
+            const float along[2] = {std::cos(t), std::sin(t)};
+            const float across[2] = {-along[1], along[0]};
+            float signature[signatureLength];
+            for (int k = 0; k < signatureLength; ++k) {
+                float sum = 0;
+                for (int d = -block / 2; d < block / 2; ++d) {
+                    const int x = int(std::lround(float(cx) + float(k - signatureLength / 2) * across[0] +
+                                                  float(d) * along[0]));
+                    const int y = int(std::lround(float(cy) + float(k - signatureLength / 2) * across[1] +
+                                                  float(d) * along[1]));
+                    sum += x >= 0 && y >= 0 && x < w && y < h ? image.at(x, y) : 0.0f;
+                }
+                signature[k] = sum;
+            }
+            int changes = 0, first = -1, last = -1;
+            for (int k = 1; k < signatureLength; ++k) {
+                if ((signature[k - 1] < 0) != (signature[k] < 0)) {
+                    ++changes;
+                    first = first < 0 ? k : first;
+                    last = k;
+                }
+            }
+            if (changes >= 3) {
+                periods.push_back(2.0f * float(last - first) / float(changes - 1));
+            }
+        }
+    }
+    if (periods.empty()) {
+        return (shortestPeriod + longestPeriod) / 2;
+    }
+    std::nth_element(periods.begin(), periods.begin() + std::ptrdiff_t(periods.size() / 2), periods.end());
+    return std::clamp(periods[periods.size() / 2], shortestPeriod, longestPeriod);
 }
 
 // Zhang-Suen thinning to one-pixel-wide ridges.
@@ -256,7 +306,8 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     }
     const Field image = normalised(frame, mask);
     const Field theta = orientations(image);
-    std::vector<std::uint8_t> skeleton = enhanceAndBinarise(image, theta, mask);
+    std::vector<std::uint8_t> skeleton =
+        enhanceAndBinarise(image, theta, mask, ridgePeriod(image, theta, inner));
     thin(skeleton, w, h);
 
     std::vector<Minutia> found;

@@ -12,7 +12,7 @@ constexpr float stepsPerRadian = 256.0f / pi;
 constexpr float distanceTolerance = 8.0f;
 constexpr float angleTolerance = 0.35f * stepsPerRadian;
 constexpr float likenessCutoff = 1.5f;
-constexpr int rootCount = 6;
+constexpr int rootCount = 16;
 constexpr float pairTolerance = 9.0f;
 constexpr float pairToleranceGrowth = 0.03f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
@@ -242,7 +242,7 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         index(indexed);
         return align(indexed, b);
     }
-    // Votes: pairs whose neighbourhoods share at least three coarse shapes are worth a close look.
+    // Votes: pairs whose neighbourhoods share at least two coarse shapes are worth a close look.
     std::vector<std::uint8_t> votes(a.minutiae.size() * b.minutiae.size(), 0);
     struct Root
     {
@@ -264,11 +264,11 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
                         const auto bucket = std::size_t(bucketOf(dd, direction + di, turn + ti));
                         for (int k = a.bucketStart[bucket]; k < a.bucketStart[bucket + 1]; ++k) {
                             const std::size_t i = a.bucketMinutiae[std::size_t(k)];
-                            if (++votes[i * b.minutiae.size() + j] != 3) {
+                            if (++votes[i * b.minutiae.size() + j] != 2) {
                                 continue;
                             }
                             const float alike = likeness(a.neighbours[i], b.neighbours[j]);
-                            if (alike <= 1.0f ||
+                            if (alike <= 0.8f ||
                                 (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
                                 continue;
                             }
