@@ -35,13 +35,19 @@ public:
         std::vector<std::uint8_t> bucketMinutiae;
     };
 
-    // How one set was laid onto another: a turn (512 steps make a circle) about a root pair.
+    // How one set was laid onto another: x' = cosine x - sine y + shiftX, y' = sine x + cosine y +
+    // shiftY, angles turned by `turn` (512 steps make a circle), and the point of the laid set where
+    // the two agree best, from which skin stretches.
     struct Alignment
     {
         int paired = 0;
         int turn = 0;
-        int rootA = -1;
-        int rootB = -1;
+        float cosine = 1;
+        float sine = 0;
+        float shiftX = 0;
+        float shiftY = 0;
+        float centreX = 0;
+        float centreY = 0;
     };
 
     static Prepared prepare(const std::vector<Minutia>& minutiae);
