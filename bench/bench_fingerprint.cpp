@@ -96,11 +96,13 @@ bool loadFvc(const std::filesystem::path& folder, FingerSet* set)
 FingerSet synthetic(int fingers)
 {
     FingerSet set;
-    set.name = "synthetic " + std::to_string(fingers) + " x " + std::to_string(impressions);
+    set.name =
+        "synthetic (realistic contact) " + std::to_string(fingers) + " x " + std::to_string(impressions);
     for (int f = 0; f < fingers; ++f) {
         const SyntheticFinger finger(std::uint32_t(f + 1));
         for (int i = 1; i <= impressions; ++i) {
-            add(set, std::size_t(f), finger.impression(std::uint32_t(i)));
+            add(set, std::size_t(f),
+                finger.impression(std::uint32_t(i), SyntheticFinger::Contact::Realistic));
         }
     }
     return set;
@@ -158,8 +160,8 @@ void station(const FingerSet& set, int threshold)
                 impostorTries);
 }
 
-// Prints the set's figures and adds its all-impostor scores to `pool`.
-void report(const FingerSet& set, std::vector<int>* pool)
+// Prints the set's figures and adds its all-impostor scores to `pool`; returns its genuine scores.
+std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
 {
     const int threshold = MatchThreshold::forMeasure(207);
     const std::size_t fingers = set.prepared.size();
@@ -196,10 +198,11 @@ void report(const FingerSet& set, std::vector<int>* pool)
                 allImpostor.back());
     station(set, threshold);
     pool->insert(pool->end(), allImpostor.begin(), allImpostor.end());
+    return genuine;
 }
 
 // The pooled impostor scores against the measure list: what each measure's threshold lets through.
-void calibration(std::vector<int> pool)
+void calibration(std::vector<int> pool, const std::vector<std::pair<std::string, std::vector<int>>>& genuine)
 {
     std::sort(pool.begin(), pool.end());
     const auto at = [&pool](double share) {
@@ -208,6 +211,11 @@ void calibration(std::vector<int> pool)
     std::printf("calibration on %zu pooled impostor scores: score at 10%% %d, 1%% %d, 0.1%% %d, 0.01%% %d, "
                 "max %d\n",
                 pool.size(), at(0.1), at(0.01), at(0.001), at(0.0001), pool.back());
+    // What a table fitted on exactly this pool would refuse, to compare matchers before calibrating.
+    for (const auto& [name, scores] : genuine) {
+        std::printf("  at the pool's own 0.01%% score (%d): %s refuses %.2f%% of genuine pairs\n", at(0.0001),
+                    name.c_str(), 100 * (1.0 - shareAtOrAbove(scores, at(0.0001))));
+    }
     for (const long measure : measures) {
         const int threshold = MatchThreshold::forMeasure(measure);
         std::printf("  measure %3ld: score %4d, false matches %d (%.5f%%)\n", measure, threshold,
@@ -288,22 +296,23 @@ int main(int argc, char* argv[])
         std::printf("no FVC sets in %s\n", folder.string().c_str());
     }
     std::vector<int> pool;
+    std::vector<std::pair<std::string, std::vector<int>>> genuine;
     for (const std::string& name : names) {
         FingerSet set;
         if (!loadFvc(folder / name, &set)) {
             return 1;
         }
-        report(set, &pool);
+        genuine.emplace_back(set.name, report(set, &pool));
     }
     if (syntheticFingers > 1) {
         const FingerSet set = synthetic(syntheticFingers);
-        report(set, &pool);
+        genuine.emplace_back(set.name, report(set, &pool));
         if (!quick) {
             timing(set);
         }
     }
     if (!pool.empty()) {
-        calibration(pool);
+        calibration(pool, genuine);
     }
     return 0;
 }

@@ -53,7 +53,7 @@ bool takeSample(const std::uint8_t*& at, std::size_t& left, MinutiaeMatcher::Pre
         Minutia m;
         m.x = float(at[0] | (at[1] << 8));
         m.y = float(at[2] | (at[3] << 8));
-        m.angle = float(at[4]) * pi / 256.0f;
+        m.angle = float(at[4]) * 2 * pi / 256.0f;
         m.type = at[5] == Minutia::Bifurcation ? Minutia::Bifurcation : Minutia::Ending;
         if (!result.minutiae.empty() && m.x < result.minutiae.back().x) {
             return false;

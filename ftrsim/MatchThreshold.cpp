@@ -9,14 +9,15 @@ namespace ftrsim {
 namespace {
 
 // Impostor scores at which the share of comparisons scoring as high or higher falls to each rate,
-// measured on every impression against every impression of every other finger (FVC2000 DB1-DB4,
-// FVC2002 DB1 and 20 synthetic fingers, 26,560 comparisons), the last point rounded up.
+// measured on every impression against every impression of every other finger: FVC2000 DB1-DB4,
+// FVC2002 DB1 and 100 synthetic fingers placed with realistic contact, 331,200 comparisons. The
+// last point is rounded up.
 struct Point
 {
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 100}, {2, 187}, {3, 250}, {4, 316}};
+constexpr Point measured[] = {{1, 63}, {2, 115}, {3, 170}, {4, 224}};
 
 } // namespace
 

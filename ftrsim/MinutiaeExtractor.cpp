@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace ftrsim {
 
@@ -23,6 +24,7 @@ constexpr float sigmaPerPeriod = 0.4f;
 constexpr int signatureLength = 32;
 constexpr float closePairDistance = 6.0f;
 constexpr int minimumMinutiae = 6;
+constexpr int traceLength = 10;
 
 struct Field
 {
@@ -289,6 +291,84 @@ Field normalised(const GreyImage& frame, const std::vector<std::uint8_t>& mask)
     return image;
 }
 
+// Where a ridge followed from (x, y) through its first pixel `next` stands after traceLength steps,
+// or earlier at its end or at a junction.
+std::pair<int, int> traced(const std::vector<std::uint8_t>& skeleton, int w, int h, int x, int y, int next)
+{
+    static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    int px = x, py = y, cx = x + dx[next], cy = y + dy[next];
+    for (int step = 1; step < traceLength; ++step) {
+        int onward = -1, count = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int nx = cx + dx[k], ny = cy + dy[k];
+            if (nx <= 0 || ny <= 0 || nx >= w - 1 || ny >= h - 1 || (nx == px && ny == py) ||
+                (std::abs(nx - px) <= 1 && std::abs(ny - py) <= 1) || !skeleton[std::size_t(ny) * w + nx]) {
+                continue;
+            }
+            onward = k;
+            ++count;
+        }
+        if (count != 1) {
+            break;
+        }
+        px = cx;
+        py = cy;
+        cx += dx[onward];
+        cy += dy[onward];
+    }
+    return {cx, cy};
+}
+
+// The minutia's direction over the whole circle: an ending points away from its ridge, a
+// bifurcation along its stem, away from its two branches; so an ending that a heavier press joins
+// to the next ridge keeps its direction. The ridge orientation gives the precise angle; the
+// skeleton says which way round.
+float direction(const std::vector<std::uint8_t>& skeleton, int w, int h, int x, int y, float orientation)
+{
+    static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    std::vector<float> branches;
+    for (int k = 0; k < 8; ++k) {
+        // A branch starts at a set neighbour whose predecessor around the ring is clear.
+        const int previous = (k + 7) % 8;
+        if (skeleton[std::size_t(y + dy[k]) * w + x + dx[k]] &&
+            !skeleton[std::size_t(y + dy[previous]) * w + x + dx[previous]]) {
+            const auto [ex, ey] = traced(skeleton, w, h, x, y, k);
+            branches.push_back(std::atan2(float(ey - y), float(ex - x)));
+        }
+    }
+    float away = 0;
+    if (branches.size() == 1) {
+        away = branches[0] + pi;
+    } else if (branches.size() == 3) {
+        // The stem is the branch farthest in angle from the other two.
+        std::size_t stem = 0;
+        float widest = -1;
+        for (std::size_t i = 0; i < 3; ++i) {
+            float nearest = 2 * pi;
+            for (std::size_t j = 0; j < 3; ++j) {
+                if (j != i) {
+                    const float d = std::fabs(std::remainder(branches[i] - branches[j], 2 * pi));
+                    nearest = std::min(nearest, d);
+                }
+            }
+            if (nearest > widest) {
+                widest = nearest;
+                stem = i;
+            }
+        }
+        away = branches[stem];
+    } else {
+        return orientation;
+    }
+    const float flipped = orientation + pi;
+    return std::fabs(std::remainder(away - orientation, 2 * pi)) <=
+                   std::fabs(std::remainder(away - flipped, 2 * pi))
+               ? orientation
+               : flipped;
+}
+
 float distance(const Minutia& a, const Minutia& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -325,7 +405,7 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
             }
             crossings /= 2;
             if (crossings == 1 || crossings == 3) {
-                found.push_back({float(x), float(y), theta.at(x, y),
+                found.push_back({float(x), float(y), direction(skeleton, w, h, x, y, theta.at(x, y)),
                                  crossings == 1 ? Minutia::Ending : Minutia::Bifurcation});
             }
         }

@@ -8,12 +8,12 @@ namespace ftrsim {
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-constexpr float stepsPerRadian = 256.0f / pi;
+constexpr float stepsPerRadian = 128.0f / pi;
 constexpr float distanceTolerance = 8.0f;
 constexpr float angleTolerance = 0.35f * stepsPerRadian;
 constexpr float likenessCutoff = 1.5f;
 constexpr int rootCount = 16;
-constexpr float pairTolerance = 9.0f;
+constexpr float pairTolerance = 7.0f;
 constexpr float pairToleranceGrowth = 0.03f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
 // A minutia within this reach of the other print's minutiae lies where both prints were taken.
@@ -28,7 +28,7 @@ int toSteps(float radians)
     return int(std::lround(radians * stepsPerRadian)) & 255;
 }
 
-// Difference of two angles modulo pi, in steps, from 0 to 128.
+// Difference of two angles, in steps, from 0 to 128 (half a circle).
 int angleGap(int a, int b)
 {
     const int d = (a - b) & 255;
@@ -94,15 +94,14 @@ struct Candidate
 
 using Alignment = MinutiaeMatcher::Alignment;
 
-// `b` laid onto `a` so that one root pair coincides, turned by one of the two turns the root
-// angles allow.
+// `b` laid onto `a` so that one root pair coincides, turned by the difference of their directions.
 Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA,
                       int rootB, int turnSteps)
 {
     const Minutia& ra = a.minutiae[std::size_t(rootA)];
     const Minutia& rb = b.minutiae[std::size_t(rootB)];
     Alignment alignment;
-    alignment.turn = turnSteps & 511;
+    alignment.turn = turnSteps & 255;
     const float turn = float(alignment.turn) / stepsPerRadian;
     alignment.cosine = std::cos(turn);
     alignment.sine = std::sin(turn);
@@ -187,7 +186,7 @@ Alignment fitted(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prep
     }
     const double turn = std::atan2(cross, dot);
     Alignment alignment;
-    alignment.turn = int(std::lround(turn * double(stepsPerRadian))) & 511;
+    alignment.turn = int(std::lround(turn * double(stepsPerRadian))) & 255;
     alignment.cosine = float(std::cos(turn));
     alignment.sine = float(std::sin(turn));
     alignment.shiftX = float(ax - (double(alignment.cosine) * bx - double(alignment.sine) * by));
@@ -342,20 +341,17 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     std::vector<Candidate> candidates, pairs;
     candidates.reserve(a.minutiae.size() * 2);
     for (int r = 0; r < rootsFound; ++r) {
-        // Angles known modulo pi leave two turns, half a circle apart (512 steps make a circle).
         const int turn = (a.angles[std::size_t(roots[r].a)] - b.angles[std::size_t(roots[r].b)]) & 255;
-        for (const int option : {turn, turn + 256}) {
-            Alignment alignment = throughRoot(a, b, roots[r].a, roots[r].b, option);
-            pairs.clear();
-            alignment.paired = pairUp(a, b, alignment, candidates, &pairs);
-            if (alignment.paired >= minimumRefined) {
-                Alignment refined = fitted(a, b, pairs);
-                refined.paired = pairUp(a, b, refined, candidates, nullptr);
-                alignment = refined.paired > alignment.paired ? refined : alignment;
-            }
-            if (alignment.paired > best.paired) {
-                best = alignment;
-            }
+        Alignment alignment = throughRoot(a, b, roots[r].a, roots[r].b, turn);
+        pairs.clear();
+        alignment.paired = pairUp(a, b, alignment, candidates, &pairs);
+        if (alignment.paired >= minimumRefined) {
+            Alignment refined = fitted(a, b, pairs);
+            refined.paired = pairUp(a, b, refined, candidates, nullptr);
+            alignment = refined.paired > alignment.paired ? refined : alignment;
+        }
+        if (alignment.paired > best.paired) {
+            best = alignment;
         }
     }
     return best;

@@ -16,7 +16,7 @@ class MinutiaeMatcher
 public:
     static constexpr int neighbourCount = 4;
 
-    // Angles in 256 steps of pi.
+    // Angles in 256 steps of a circle.
     struct Neighbour
     {
         float distance;
@@ -29,14 +29,14 @@ public:
     struct Prepared
     {
         std::vector<Minutia> minutiae;
-        std::vector<int> angles; // of each minutia, in 256 steps of pi
+        std::vector<int> angles; // of each minutia, in 256 steps of a circle
         std::vector<std::array<Neighbour, neighbourCount>> neighbours;
         std::vector<std::uint16_t> bucketStart; // empty until indexed
         std::vector<std::uint8_t> bucketMinutiae;
     };
 
     // How one set was laid onto another: x' = cosine x - sine y + shiftX, y' = sine x + cosine y +
-    // shiftY, angles turned by `turn` (512 steps make a circle), and the point of the laid set where
+    // shiftY, angles turned by `turn` (256 steps make a circle), and the point of the laid set where
     // the two agree best, from which skin stretches.
     struct Alignment
     {

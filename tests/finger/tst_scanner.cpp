@@ -244,8 +244,8 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 199);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 316);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 126);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 224);
 }
 
 QTEST_GUILESS_MAIN(TestScanner)

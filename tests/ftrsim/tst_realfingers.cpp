@@ -10,6 +10,7 @@
 #include <QTest>
 
 using ftrsim::Minutia;
+using Placements = QList<std::pair<int, int>>; // finger, impression
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<Minutia> minutiaeOf(const QString& set, int finger, int impression)
     return ftrsim::MinutiaeExtractor::extract(ftrsim::ScannerFrame::fromImage(image));
 }
 
-ftrsim::Enrollment::Result enroll(const QString& set, const QList<std::pair<int, int>>& placements)
+ftrsim::Enrollment::Result enroll(const QString& set, const Placements& placements)
 {
     std::vector<std::vector<Minutia>> samples;
     for (const auto& [finger, impression] : placements) {
@@ -71,8 +72,8 @@ void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger_data()
 {
     QTest::addColumn<QString>("set");
     QTest::addColumn<QList<int>>("fingers");
-    QTest::newRow("optical") << QStringLiteral("fvc2002_DB1") << QList<int>{102, 104, 106, 107};
-    QTest::newRow("capacitive") << QStringLiteral("fvc2000_DB2") << QList<int>{101, 104, 106, 107};
+    QTest::newRow("optical") << QStringLiteral("fvc2002_DB1") << QList<int>{101, 102, 104, 106};
+    QTest::newRow("capacitive") << QStringLiteral("fvc2000_DB2") << QList<int>{102, 104, 106, 107};
 }
 
 // Each finger enrolled from its first three impressions, as the station enrolls; every later
@@ -83,7 +84,7 @@ void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger()
     QFETCH(QList<int>, fingers);
     std::vector<ftrsim::FingerTemplate> templates(std::size_t(fingers.size()));
     for (qsizetype f = 0; f < fingers.size(); ++f) {
-        QList<std::pair<int, int>> placements;
+        Placements placements;
         for (int n = 1; n <= enrolledImpressions; ++n) {
             placements.append({fingers[f], n});
         }
@@ -114,22 +115,22 @@ void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger()
 void TestRealFingers::enrollment_data()
 {
     QTest::addColumn<QString>("set");
-    QTest::addColumn<QList<std::pair<int, int>>>("placements");
+    QTest::addColumn<Placements>("placements");
     QTest::addColumn<bool>("consistent");
-    // Impressions moved, turned and pressed differently, one of them touching with part of the
-    // finger only.
+    // Impressions moved, turned and pressed differently; the last touches with half the area of the
+    // first.
     QTest::newRow("one finger, distorted and partial")
-        << QStringLiteral("fvc2002_DB1") << QList<std::pair<int, int>>{{103, 1}, {103, 4}, {103, 8}} << true;
+        << QStringLiteral("fvc2002_DB1") << Placements{{103, 1}, {103, 2}, {103, 8}} << true;
     QTest::newRow("three fingers") << QStringLiteral("fvc2002_DB1")
-                                   << QList<std::pair<int, int>>{{101, 1}, {102, 1}, {103, 1}} << false;
+                                   << Placements{{101, 1}, {102, 1}, {103, 1}} << false;
     QTest::newRow("two of one finger, one of another")
-        << QStringLiteral("fvc2000_DB2") << QList<std::pair<int, int>>{{104, 1}, {104, 2}, {107, 1}} << false;
+        << QStringLiteral("fvc2000_DB2") << Placements{{104, 1}, {104, 2}, {107, 1}} << false;
 }
 
 void TestRealFingers::enrollment()
 {
     QFETCH(QString, set);
-    QFETCH(QList<std::pair<int, int>>, placements);
+    QFETCH(Placements, placements);
     QFETCH(bool, consistent);
     QCOMPARE(enroll(set, placements).consistent, consistent);
 }
