@@ -16,7 +16,8 @@ std::uint32_t percent(int value, int full)
     return std::uint32_t(std::clamp(100 * value / std::max(1, full), 0, 100));
 }
 
-// Scores of every sample against every other, both ways round.
+// Scores of every sample against every other, the lower of both ways round: two samples of one
+// finger agree whichever is laid on the other, a chance likeness of two fingers seldom does.
 std::vector<std::vector<int>> agreements(const std::vector<std::vector<Minutia>>& samples)
 {
     std::vector<MinutiaeMatcher::Prepared> prepared;
@@ -27,7 +28,7 @@ std::vector<std::vector<int>> agreements(const std::vector<std::vector<Minutia>>
     std::vector<std::vector<int>> scores(samples.size(), std::vector<int>(samples.size(), 0));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         for (std::size_t j = i + 1; j < samples.size(); ++j) {
-            scores[i][j] = scores[j][i] = std::max(MinutiaeMatcher::score(prepared[i], prepared[j]),
+            scores[i][j] = scores[j][i] = std::min(MinutiaeMatcher::score(prepared[i], prepared[j]),
                                                    MinutiaeMatcher::score(prepared[j], prepared[i]));
         }
     }

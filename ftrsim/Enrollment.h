@@ -12,7 +12,7 @@ namespace ftrsim {
 class Enrollment
 {
 public:
-    static constexpr long consistencyMeasure = 156;
+    static constexpr long consistencyMeasure = 76;
 
     struct Result
     {

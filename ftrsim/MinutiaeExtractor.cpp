@@ -89,8 +89,8 @@ private:
     std::vector<double> m_sums;
 };
 
-// Ridge orientation at every pixel, in [0, pi), from averaged squared gradients.
-Field orientations(const Field& image)
+// Ridge orientation at every pixel of the print, in [0, pi), from averaged squared gradients.
+Field orientations(const Field& image, const std::vector<std::uint8_t>& mask)
 {
     const int w = image.width, h = image.height;
     Field xx(w, h), xy(w, h);
@@ -108,6 +108,9 @@ Field orientations(const Field& image)
     Field theta(w, h);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
+            if (!mask[std::size_t(y) * w + x]) {
+                continue;
+            }
             const int x0 = std::max(0, x - orientationRadius), x1 = std::min(w - 1, x + orientationRadius);
             const int y0 = std::max(0, y - orientationRadius), y1 = std::min(h - 1, y + orientationRadius);
             const double gradient = 0.5 * std::atan2(sumXY.box(x0, y0, x1, y1), sumXX.box(x0, y0, x1, y1));
@@ -385,7 +388,7 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
         return {};
     }
     const Field image = normalised(frame, mask);
-    const Field theta = orientations(image);
+    const Field theta = orientations(image, mask);
     std::vector<std::uint8_t> skeleton =
         enhanceAndBinarise(image, theta, mask, ridgePeriod(image, theta, inner));
     thin(skeleton, w, h);

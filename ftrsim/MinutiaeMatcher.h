@@ -10,7 +10,8 @@ namespace ftrsim {
 
 // Compares two sets of minutiae. Each minutia is described by its nearest neighbours (distances and
 // angles that do not change when the finger is shifted or turned); the most alike pairs serve as
-// roots from which the whole sets are aligned and paired within a tolerance for distortion.
+// roots from which the whole sets are aligned, the alignment fitted again on the pairs it finds,
+// and paired within a tolerance that grows for the skin's stretch.
 class MinutiaeMatcher
 {
 public:
