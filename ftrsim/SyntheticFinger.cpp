@@ -185,9 +185,9 @@ float SyntheticFinger::sampleMaster(double x, double y) const
     return top + fy * (bottom - top);
 }
 
-GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact contact) const
+GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact placement) const
 {
-    if (contact == Contact::Realistic) {
+    if (placement == Contact::Realistic) {
         return realisticImpression(impression);
     }
     Random random(seedOf(m_finger, impression));

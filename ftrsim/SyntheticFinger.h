@@ -26,7 +26,7 @@ public:
     explicit SyntheticFinger(std::uint32_t finger);
 
     // One placement of the finger; the same numbers always give the same frame.
-    GreyImage impression(std::uint32_t impression, Contact contact = Contact::Steady) const;
+    GreyImage impression(std::uint32_t impression, Contact placement = Contact::Steady) const;
 
 private:
     GreyImage realisticImpression(std::uint32_t impression) const;
