@@ -1,156 +1,318 @@
-// Accuracy of the scanner library's matching by the FVC protocol on synthetic fingers, and the cost
-// of one identification: extracting a sample, then comparing it with 1,000 stored templates.
+// Accuracy of the scanner library's matching on the shared FVC sets (made into 320 x 480 frames
+// as the reader delivers them) and on synthetic fingers, and the cost of one identification.
 //
-//   bench_fingerprint [fingers] [impressions]      (default 100 x 8)
+//   bench_fingerprint [--set NAME]... [--synthetic FINGERS] [--quick]
+//
+// Without --set every set found in $TAVRIN_FINGERPRINTS (default: the shared folder beside the
+// source tree) is run; --synthetic 0 leaves the synthetic fingers out; --quick runs 20 synthetic
+// fingers and skips the timing.
+#include "Enrollment.h"
 #include "FingerTemplate.h"
 #include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "MinutiaeMatcher.h"
+#include "ScannerFrame.h"
 #include "SyntheticFinger.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace ftrsim;
 
 namespace {
 
+constexpr int impressions = 8;
+constexpr int enrolledImpressions = 3;
+constexpr int fvcFirstFinger = 101;
+constexpr int fvcFingers = 10;
+constexpr long measures[] = {2,   18,  38,  60,  76,  113, 126, 156, 169, 196, 207, 232, 242,
+                             270, 278, 303, 321, 340, 360, 381, 400, 420, 440, 460, 480};
+
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
 
-// Share of scores at or above the threshold.
+int countAtOrAbove(const std::vector<int>& scores, int threshold)
+{
+    return int(std::count_if(scores.begin(), scores.end(), [threshold](int s) { return s >= threshold; }));
+}
+
 double shareAtOrAbove(const std::vector<int>& scores, int threshold)
 {
-    return double(
-               std::count_if(scores.begin(), scores.end(), [threshold](int s) { return s >= threshold; })) /
-           double(scores.size());
+    return scores.empty() ? 0.0 : double(countAtOrAbove(scores, threshold)) / double(scores.size());
+}
+
+struct FingerSet
+{
+    std::string name;
+    std::vector<std::vector<std::vector<Minutia>>> minutiae; // finger, impression
+    std::vector<std::vector<MinutiaeMatcher::Prepared>> prepared;
+    int poorFrames = 0;
+    double extractionSeconds = 0;
+    int frames = 0;
+};
+
+void add(FingerSet& set, std::size_t finger, const GreyImage& frame)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Minutia> found = MinutiaeExtractor::extract(frame);
+    set.extractionSeconds += seconds(std::chrono::steady_clock::now() - start);
+    ++set.frames;
+    set.poorFrames += found.empty() ? 1 : 0;
+    set.minutiae.resize(std::max(set.minutiae.size(), finger + 1));
+    set.prepared.resize(set.minutiae.size());
+    MinutiaeMatcher::Prepared prepared = MinutiaeMatcher::prepare(found);
+    MinutiaeMatcher::index(prepared);
+    set.minutiae[finger].push_back(std::move(found));
+    set.prepared[finger].push_back(std::move(prepared));
+}
+
+bool loadFvc(const std::filesystem::path& folder, FingerSet* set)
+{
+    set->name = folder.filename().string();
+    for (int f = 0; f < fvcFingers; ++f) {
+        for (int i = 1; i <= impressions; ++i) {
+            const std::string file =
+                (folder / (std::to_string(fvcFirstFinger + f) + "_" + std::to_string(i) + ".pgm")).string();
+            GreyImage image;
+            std::string error;
+            if (!GreyImage::loadPgm(file, &image, &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return false;
+            }
+            add(*set, std::size_t(f), ScannerFrame::fromImage(image));
+        }
+    }
+    return true;
+}
+
+FingerSet synthetic(int fingers)
+{
+    FingerSet set;
+    set.name =
+        "synthetic (realistic contact) " + std::to_string(fingers) + " x " + std::to_string(impressions);
+    for (int f = 0; f < fingers; ++f) {
+        const SyntheticFinger finger(std::uint32_t(f + 1));
+        for (int i = 1; i <= impressions; ++i) {
+            add(set, std::size_t(f),
+                finger.impression(std::uint32_t(i), SyntheticFinger::Contact::Realistic));
+        }
+    }
+    return set;
+}
+
+double equalErrorRate(const std::vector<int>& genuine, const std::vector<int>& impostor)
+{
+    const int top = std::max(*std::max_element(genuine.begin(), genuine.end()),
+                             *std::max_element(impostor.begin(), impostor.end())) +
+                    1;
+    double eer = 1.0;
+    for (int t = 0; t <= top; ++t) {
+        eer = std::min(eer, std::max(shareAtOrAbove(impostor, t), 1.0 - shareAtOrAbove(genuine, t)));
+    }
+    return eer;
+}
+
+// Station enrollment: impressions 1-3 enrolled, 4-8 placed; impostors place impression 4 on every
+// other finger's template.
+void station(const FingerSet& set, int threshold)
+{
+    const std::size_t fingers = set.minutiae.size();
+    std::vector<FingerTemplate> templates(fingers);
+    std::vector<bool> enrolled(fingers, false);
+    int failures = 0;
+    for (std::size_t f = 0; f < fingers; ++f) {
+        std::vector<std::vector<Minutia>> samples(set.minutiae[f].begin(),
+                                                  set.minutiae[f].begin() + enrolledImpressions);
+        const Enrollment::Result result = Enrollment::build(samples);
+        enrolled[f] = result.consistent &&
+                      FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(), &templates[f]);
+        failures += enrolled[f] ? 0 : 1;
+    }
+    int refused = 0, tried = 0, falseMatches = 0, impostorTries = 0;
+    for (std::size_t f = 0; f < fingers; ++f) {
+        if (!enrolled[f]) {
+            continue;
+        }
+        for (int i = enrolledImpressions; i < impressions; ++i) {
+            ++tried;
+            refused += templates[f].score(set.prepared[f][std::size_t(i)]) >= threshold ? 0 : 1;
+        }
+        for (std::size_t g = 0; g < fingers; ++g) {
+            if (g != f) {
+                ++impostorTries;
+                falseMatches +=
+                    templates[f].score(set.prepared[g][std::size_t(enrolledImpressions)]) >= threshold ? 1
+                                                                                                       : 0;
+            }
+        }
+    }
+    std::printf("  station: enrollment failed for %d of %zu fingers; %d of %d placements refused (%.2f%%); "
+                "%d false matches in %d\n",
+                failures, fingers, refused, tried, tried ? 100.0 * refused / tried : 0.0, falseMatches,
+                impostorTries);
+}
+
+// Prints the set's figures and adds its all-impostor scores to `pool`; returns its genuine scores.
+std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
+{
+    const int threshold = MatchThreshold::forMeasure(207);
+    const std::size_t fingers = set.prepared.size();
+    std::vector<int> genuine, impostor, allImpostor;
+    for (std::size_t f = 0; f < fingers; ++f) {
+        const auto& own = set.prepared[f];
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            for (std::size_t j = i + 1; j < own.size(); ++j) {
+                genuine.push_back(MinutiaeMatcher::score(own[i], own[j]));
+            }
+        }
+        for (std::size_t g = f + 1; g < fingers; ++g) {
+            impostor.push_back(MinutiaeMatcher::score(own[0], set.prepared[g][0]));
+            for (const auto& x : own) {
+                for (const auto& y : set.prepared[g]) {
+                    allImpostor.push_back(MinutiaeMatcher::score(x, y));
+                }
+            }
+        }
+    }
+    const int refused = int(genuine.size()) - countAtOrAbove(genuine, threshold);
+    std::printf("%s: %d of %d frames without minutiae; extraction %.1f ms a frame\n", set.name.c_str(),
+                set.poorFrames, set.frames, 1000 * set.extractionSeconds / set.frames);
+    std::printf("  FVC protocol at 207 (score %d): %d of %zu genuine pairs refused (%.2f%%), %d of %zu "
+                "impostor pairs matched; all-impostor pairs: %d false matches in %zu; EER %.2f%%\n",
+                threshold, refused, genuine.size(), 100.0 * refused / double(genuine.size()),
+                countAtOrAbove(impostor, threshold), impostor.size(), countAtOrAbove(allImpostor, threshold),
+                allImpostor.size(), 100 * equalErrorRate(genuine, allImpostor));
+    std::sort(genuine.begin(), genuine.end());
+    std::sort(allImpostor.begin(), allImpostor.end());
+    std::printf("  scores: genuine median %d, 10%% %d; impostor median %d, 99%% %d, max %d\n",
+                genuine[genuine.size() / 2], genuine[genuine.size() / 10],
+                allImpostor[allImpostor.size() / 2], allImpostor[allImpostor.size() * 99 / 100],
+                allImpostor.back());
+    station(set, threshold);
+    pool->insert(pool->end(), allImpostor.begin(), allImpostor.end());
+    return genuine;
+}
+
+// The pooled impostor scores against the measure list: what each measure's threshold lets through.
+void calibration(std::vector<int> pool, const std::vector<std::pair<std::string, std::vector<int>>>& genuine)
+{
+    std::sort(pool.begin(), pool.end());
+    const auto at = [&pool](double share) {
+        return pool[std::min(pool.size() - 1, std::size_t(double(pool.size()) * (1.0 - share)))];
+    };
+    std::printf("calibration on %zu pooled impostor scores: score at 10%% %d, 1%% %d, 0.1%% %d, 0.01%% %d, "
+                "max %d\n",
+                pool.size(), at(0.1), at(0.01), at(0.001), at(0.0001), pool.back());
+    // What a table fitted on exactly this pool would refuse, to compare matchers before calibrating.
+    for (const auto& [name, scores] : genuine) {
+        std::printf("  at the pool's own 0.01%% score (%d): %s refuses %.2f%% of genuine pairs\n", at(0.0001),
+                    name.c_str(), 100 * (1.0 - shareAtOrAbove(scores, at(0.0001))));
+    }
+    for (const long measure : measures) {
+        const int threshold = MatchThreshold::forMeasure(measure);
+        std::printf("  measure %3ld: score %4d, false matches %d (%.5f%%)\n", measure, threshold,
+                    countAtOrAbove(pool, threshold), 100 * shareAtOrAbove(pool, threshold));
+    }
+}
+
+// One sample against 1,000 stored templates, each read from its bytes as the library does.
+void timing(const FingerSet& set)
+{
+    std::vector<std::vector<std::uint8_t>> stored;
+    for (std::size_t k = 0; stored.size() < 1000; ++k) {
+        const auto& own = set.minutiae[k % set.minutiae.size()];
+        std::vector<std::vector<Minutia>> samples;
+        for (std::size_t i = 0; i < std::size_t(enrolledImpressions); ++i) {
+            samples.push_back(own[(i + k / set.minutiae.size()) % own.size()]);
+        }
+        stored.push_back(FingerTemplate::toBytes(samples));
+    }
+    const GreyImage probeFrame = SyntheticFinger(1).impression(99);
+    auto start = std::chrono::steady_clock::now();
+    MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(MinutiaeExtractor::extract(probeFrame));
+    MinutiaeMatcher::index(probe);
+    const double extractOne = seconds(std::chrono::steady_clock::now() - start);
+    const int threshold = MatchThreshold::forMeasure(207);
+    start = std::chrono::steady_clock::now();
+    int matches = 0;
+    std::size_t largest = 0;
+    for (const auto& bytes : stored) {
+        FingerTemplate candidate;
+        FingerTemplate::fromBytes(bytes.data(), bytes.size(), &candidate);
+        matches += candidate.score(probe) >= threshold ? 1 : 0;
+        largest = std::max(largest, bytes.size());
+    }
+    std::printf("identification: extraction %.1f ms, 1,000 three-sample templates %.1f ms on one core (%d "
+                "matches; largest template %zu bytes)\n",
+                1000 * extractOne, 1000 * seconds(std::chrono::steady_clock::now() - start), matches,
+                largest);
+}
+
+std::filesystem::path fingerprintFolder()
+{
+    const char* overridden = std::getenv("TAVRIN_FINGERPRINTS");
+    return overridden && *overridden ? std::filesystem::path(overridden)
+                                     : std::filesystem::path(FINGERPRINTS_DIR);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    const int fingers = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int impressions = argc > 2 ? std::atoi(argv[2]) : 8;
-
-    std::vector<std::vector<MinutiaeMatcher::Prepared>> sets(static_cast<std::size_t>(fingers));
-    std::vector<GreyImage> someFrames;
-    double extraction = 0;
-    int extracted = 0, failed = 0;
-    const auto generationStart = std::chrono::steady_clock::now();
-    for (int f = 0; f < fingers; ++f) {
-        const SyntheticFinger finger(std::uint32_t(f + 1));
-        for (int i = 0; i < impressions; ++i) {
-            const GreyImage frame = finger.impression(std::uint32_t(i + 1));
-            const auto start = std::chrono::steady_clock::now();
-            const std::vector<Minutia> minutiae = MinutiaeExtractor::extract(frame);
-            extraction += seconds(std::chrono::steady_clock::now() - start);
-            ++extracted;
-            failed += minutiae.empty() ? 1 : 0;
-            sets[std::size_t(f)].push_back(MinutiaeMatcher::prepare(minutiae));
+    std::vector<std::string> names;
+    int syntheticFingers = 100;
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
+            names.emplace_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--synthetic") == 0 && i + 1 < argc) {
+            syntheticFingers = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+            syntheticFingers = std::min(syntheticFingers, 20);
+        } else {
+            std::fputs("usage: bench_fingerprint [--set NAME]... [--synthetic FINGERS] [--quick]\n", stderr);
+            return 2;
         }
     }
-    std::printf(
-        "%d fingers x %d impressions made in %.1f s; extraction %.1f ms a frame; %d frames too poor\n",
-        fingers, impressions, seconds(std::chrono::steady_clock::now() - generationStart),
-        1000 * extraction / extracted, failed);
-
-    std::vector<int> genuine, impostor;
-    for (int f = 0; f < fingers; ++f) {
-        for (int i = 0; i < impressions; ++i) {
-            for (int j = i + 1; j < impressions; ++j) {
-                genuine.push_back(MinutiaeMatcher::score(sets[std::size_t(f)][std::size_t(i)],
-                                                         sets[std::size_t(f)][std::size_t(j)]));
+    const std::filesystem::path folder = fingerprintFolder();
+    if (names.empty() && std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.is_directory()) {
+                names.push_back(entry.path().filename().string());
             }
         }
-        for (int g = f + 1; g < fingers; ++g) {
-            impostor.push_back(MinutiaeMatcher::score(sets[std::size_t(f)][0], sets[std::size_t(g)][0]));
+        std::sort(names.begin(), names.end());
+    }
+    if (names.empty()) {
+        std::printf("no FVC sets in %s\n", folder.string().c_str());
+    }
+    std::vector<int> pool;
+    std::vector<std::pair<std::string, std::vector<int>>> genuine;
+    for (const std::string& name : names) {
+        FingerSet set;
+        if (!loadFvc(folder / name, &set)) {
+            return 1;
+        }
+        genuine.emplace_back(set.name, report(set, &pool));
+    }
+    if (syntheticFingers > 1) {
+        const FingerSet set = synthetic(syntheticFingers);
+        genuine.emplace_back(set.name, report(set, &pool));
+        if (!quick) {
+            timing(set);
         }
     }
-    std::sort(impostor.begin(), impostor.end());
-    std::sort(genuine.begin(), genuine.end());
-    const int top = impostor.back() + 1;
-
-    double eer = 1.0, fmr100 = 1.0, fmr1000 = 1.0, fmrZero = 1.0;
-    for (int t = 0; t <= std::max(top, genuine.back() + 1); ++t) {
-        const double fmr = shareAtOrAbove(impostor, t);
-        const double fnmr = 1.0 - shareAtOrAbove(genuine, t);
-        eer = std::min(eer, std::max(fmr, fnmr));
-        if (fmr <= 0.01) {
-            fmr100 = std::min(fmr100, fnmr);
-        }
-        if (fmr <= 0.001) {
-            fmr1000 = std::min(fmr1000, fnmr);
-        }
-        if (fmr == 0.0) {
-            fmrZero = std::min(fmrZero, fnmr);
-        }
+    if (!pool.empty()) {
+        calibration(pool, genuine);
     }
-    const int threshold = MatchThreshold::forMeasure(207);
-    std::printf("%zu genuine, %zu impostor comparisons\n", genuine.size(), impostor.size());
-    std::printf("impostor scores: median %d, 99%% %d, 99.9%% %d, max %d; genuine median %d\n",
-                impostor[impostor.size() / 2], impostor[impostor.size() * 99 / 100],
-                impostor[impostor.size() * 999 / 1000], impostor.back(), genuine[genuine.size() / 2]);
-    std::printf("EER %.2f%%  FMR100 %.2f%%  FMR1000 %.2f%%  ZeroFMR %.2f%%\n", 100 * eer, 100 * fmr100,
-                100 * fmr1000, 100 * fmrZero);
-    std::printf("at measure 207 (score %d): false match rate %.4f%%, false non-match rate %.2f%%\n",
-                threshold, 100 * shareAtOrAbove(impostor, threshold),
-                100 * (1.0 - shareAtOrAbove(genuine, threshold)));
-
-    // Every impression against every impression of every other finger: the tail of the impostor
-    // scores that the strictness measure is calibrated on.
-    std::vector<int> tail;
-    for (int f = 0; f < fingers; ++f) {
-        for (int g = f + 1; g < fingers; ++g) {
-            for (const auto& x : sets[std::size_t(f)]) {
-                for (const auto& y : sets[std::size_t(g)]) {
-                    tail.push_back(MinutiaeMatcher::score(x, y));
-                }
-            }
-        }
-    }
-    std::sort(tail.begin(), tail.end());
-    std::printf("calibration on %zu impostor comparisons: score at 1%% %d, 0.1%% %d, 0.01%% %d, max %d; "
-                "false match rate at %d: %.5f%%\n",
-                tail.size(), tail[tail.size() * 99 / 100], tail[tail.size() * 999 / 1000],
-                tail[tail.size() * 9999 / 10000], tail.back(), threshold,
-                100 * shareAtOrAbove(tail, threshold));
-
-    // Identification: one sample against 1,000 stored templates, each read from its bytes as the
-    // library does for every comparison.
-    std::vector<std::vector<std::uint8_t>> stored;
-    for (std::size_t k = 0; stored.size() < 1000; ++k) {
-        const std::size_t f = k % sets.size();
-        std::vector<std::vector<Minutia>> samples;
-        for (std::size_t i = 0; i < 3 && i < sets[f].size(); ++i) {
-            samples.push_back(sets[f][(i + k / sets.size()) % sets[f].size()].minutiae);
-        }
-        stored.push_back(
-            FingerTemplate::toBytes(MinutiaeMatcher::prepare(FingerTemplate::consolidate(samples))));
-    }
-    const SyntheticFinger probeFinger(1);
-    const GreyImage probeFrame = probeFinger.impression(99);
-    auto start = std::chrono::steady_clock::now();
-    MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(MinutiaeExtractor::extract(probeFrame));
-    MinutiaeMatcher::index(probe);
-    const double extractOne = seconds(std::chrono::steady_clock::now() - start);
-    start = std::chrono::steady_clock::now();
-    int matches = 0;
-    std::size_t largest = 0;
-    for (const auto& bytes : stored) {
-        MinutiaeMatcher::Prepared candidate;
-        FingerTemplate::fromBytes(bytes.data(), bytes.size(), &candidate);
-        matches += MinutiaeMatcher::score(probe, candidate) >= threshold ? 1 : 0;
-        largest = std::max(largest, bytes.size());
-    }
-    std::printf("identification: extraction %.1f ms, 1,000 comparisons %.1f ms on one core (%d matches; "
-                "largest template %zu bytes)\n",
-                1000 * extractOne, 1000 * seconds(std::chrono::steady_clock::now() - start), matches,
-                largest);
     return 0;
 }

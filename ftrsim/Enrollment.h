@@ -7,12 +7,12 @@
 
 namespace ftrsim {
 
-// One enrolled template from several samples of a finger. Every later sample must match the first
-// at a lenient measure: a placement of another finger makes the sampling inconsistent.
+// One enrolled template from several samples of a finger. Every sample must match another one at
+// a lenient measure: only placements of different fingers make the sampling inconsistent.
 class Enrollment
 {
 public:
-    static constexpr long consistencyMeasure = 113;
+    static constexpr long consistencyMeasure = 76;
 
     struct Result
     {

@@ -7,12 +7,10 @@ namespace ftrsim {
 
 namespace {
 
-constexpr std::uint8_t magic[4] = {'F', 'T', 'S', '2'};
+constexpr std::uint8_t magic[4] = {'F', 'T', 'S', '3'};
 constexpr float pi = 3.14159265358979f;
 constexpr std::size_t headerBytes = 5;
 constexpr std::size_t minutiaBytes = 6 + 3 * MinutiaeMatcher::neighbourCount;
-constexpr float sameMinutiaDistance = 9.0f;
-constexpr float sameMinutiaAngle = 0.35f;
 
 void put16(std::vector<std::uint8_t>& out, float value)
 {
@@ -21,20 +19,10 @@ void put16(std::vector<std::uint8_t>& out, float value)
     out.push_back(std::uint8_t(v >> 8));
 }
 
-float angleGap(float a, float b)
+void putSample(std::vector<std::uint8_t>& out, const MinutiaeMatcher::Prepared& prepared)
 {
-    const float d = std::fmod(std::fabs(a - b), pi);
-    return std::min(d, pi - d);
-}
-
-} // namespace
-
-std::vector<std::uint8_t> FingerTemplate::toBytes(const MinutiaeMatcher::Prepared& prepared)
-{
-    const std::size_t count = std::min(prepared.minutiae.size(), maxMinutiae);
-    std::vector<std::uint8_t> out(std::begin(magic), std::end(magic));
-    out.push_back(std::uint8_t(count));
-    for (std::size_t i = 0; i < count; ++i) {
+    out.push_back(std::uint8_t(prepared.minutiae.size()));
+    for (std::size_t i = 0; i < prepared.minutiae.size(); ++i) {
         const Minutia& m = prepared.minutiae[i];
         put16(out, m.x);
         put16(out, m.y);
@@ -46,27 +34,26 @@ std::vector<std::uint8_t> FingerTemplate::toBytes(const MinutiaeMatcher::Prepare
             out.push_back(std::uint8_t(n.turn));
         }
     }
-    return out;
 }
 
-bool FingerTemplate::fromBytes(const std::uint8_t* data, std::size_t size,
-                               MinutiaeMatcher::Prepared* prepared)
+// One sample from `at`, which has `left` bytes; advances `at`, or returns false.
+bool takeSample(const std::uint8_t*& at, std::size_t& left, MinutiaeMatcher::Prepared* prepared)
 {
-    if (!data || size < headerBytes || !std::equal(std::begin(magic), std::end(magic), data)) {
+    if (left < 1) {
         return false;
     }
-    const std::size_t count = data[4];
-    if (count <= std::size_t(MinutiaeMatcher::neighbourCount) || count > maxMinutiae ||
-        size != headerBytes + count * minutiaBytes) {
+    const std::size_t count = *at++;
+    --left;
+    if (count <= std::size_t(MinutiaeMatcher::neighbourCount) || count > FingerTemplate::maxSampleMinutiae ||
+        left < count * minutiaBytes) {
         return false;
     }
     MinutiaeMatcher::Prepared result;
-    const std::uint8_t* at = data + headerBytes;
     for (std::size_t i = 0; i < count; ++i, at += minutiaBytes) {
         Minutia m;
         m.x = float(at[0] | (at[1] << 8));
         m.y = float(at[2] | (at[3] << 8));
-        m.angle = float(at[4]) * pi / 256.0f;
+        m.angle = float(at[4]) * 2 * pi / 256.0f;
         m.type = at[5] == Minutia::Bifurcation ? Minutia::Bifurcation : Minutia::Ending;
         if (!result.minutiae.empty() && m.x < result.minutiae.back().x) {
             return false;
@@ -79,50 +66,59 @@ bool FingerTemplate::fromBytes(const std::uint8_t* data, std::size_t size,
         }
         result.neighbours.push_back(neighbours);
     }
+    left -= count * minutiaBytes;
     *prepared = std::move(result);
     return true;
 }
 
-std::vector<Minutia> FingerTemplate::consolidate(const std::vector<std::vector<Minutia>>& samples)
+} // namespace
+
+std::vector<std::uint8_t> FingerTemplate::toBytes(const std::vector<std::vector<Minutia>>& samples)
 {
-    if (samples.empty()) {
-        return {};
+    std::vector<std::uint8_t> out(std::begin(magic), std::end(magic));
+    const std::size_t count = std::min(samples.size(), maxSamples);
+    out.push_back(std::uint8_t(count));
+    for (std::size_t s = 0; s < count; ++s) {
+        std::vector<Minutia> kept = samples[s];
+        kept.resize(std::min(kept.size(), maxSampleMinutiae));
+        putSample(out, MinutiaeMatcher::prepare(kept));
     }
-    struct Seen
-    {
-        Minutia minutia;
-        int times;
-    };
-    std::vector<Seen> merged;
-    for (const Minutia& m : samples.front()) {
-        merged.push_back({m, 1});
+    return out;
+}
+
+bool FingerTemplate::fromBytes(const std::uint8_t* data, std::size_t size, FingerTemplate* parsed)
+{
+    if (!data || size < headerBytes || !std::equal(std::begin(magic), std::end(magic), data)) {
+        return false;
     }
-    const MinutiaeMatcher::Prepared first = MinutiaeMatcher::prepare(samples.front());
-    for (std::size_t s = 1; s < samples.size(); ++s) {
-        const MinutiaeMatcher::Prepared other = MinutiaeMatcher::prepare(samples[s]);
-        const MinutiaeMatcher::Alignment alignment = MinutiaeMatcher::align(first, other);
-        if (alignment.paired == 0) {
-            continue;
+    const std::size_t count = data[4];
+    if (count < 1 || count > maxSamples) {
+        return false;
+    }
+    FingerTemplate result;
+    const std::uint8_t* at = data + headerBytes;
+    std::size_t left = size - headerBytes;
+    for (std::size_t s = 0; s < count; ++s) {
+        MinutiaeMatcher::Prepared sample;
+        if (!takeSample(at, left, &sample)) {
+            return false;
         }
-        for (const Minutia& m : MinutiaeMatcher::moved(first, other, alignment)) {
-            auto same = std::find_if(merged.begin(), merged.end(), [&m](const Seen& seen) {
-                return std::hypot(seen.minutia.x - m.x, seen.minutia.y - m.y) < sameMinutiaDistance &&
-                       angleGap(seen.minutia.angle, m.angle) < sameMinutiaAngle;
-            });
-            if (same != merged.end()) {
-                ++same->times;
-            } else if (m.x >= 0 && m.y >= 0) {
-                merged.push_back({m, 1});
-            }
-        }
+        result.m_samples.push_back(std::move(sample));
     }
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Seen& l, const Seen& r) { return l.times > r.times; });
-    std::vector<Minutia> result;
-    for (std::size_t i = 0; i < merged.size() && i < maxMinutiae; ++i) {
-        result.push_back(merged[i].minutia);
+    if (left != 0) {
+        return false;
     }
-    return result;
+    *parsed = std::move(result);
+    return true;
+}
+
+int FingerTemplate::score(const MinutiaeMatcher::Prepared& probe) const
+{
+    int best = 0;
+    for (const MinutiaeMatcher::Prepared& sample : m_samples) {
+        best = std::max(best, MinutiaeMatcher::score(probe, sample));
+    }
+    return best;
 }
 
 } // namespace ftrsim

@@ -8,21 +8,31 @@
 
 namespace ftrsim {
 
-// The bytes of a template: the minutiae with their neighbourhoods, so that a stored template is
-// compared without further work. Layout: "FTS2", minutia count (1 byte), then per minutia, in
-// order of x: x and y (2 bytes each, little-endian), angle (1 byte, 256 steps of pi), type
+// A template: what each sample of a finger saw, kept apart, so that a comparison takes the best
+// agreement with any of them instead of a merge that blurs or drops minutiae. A sample for
+// identification is a template of one sample.
+//
+// Bytes: "FTS3", sample count (1 byte), then per sample its minutia count (1 byte) and per minutia,
+// in order of x: x and y (2 bytes each, little-endian), direction (1 byte, 256 steps of a circle), type
 // (1 byte), and per neighbour its distance in pixels, direction and turn (1 byte each).
 class FingerTemplate
 {
 public:
-    static constexpr std::size_t maxMinutiae = 80;
+    static constexpr std::size_t maxSamples = 3;
+    static constexpr std::size_t maxSampleMinutiae = 64;
 
-    static std::vector<std::uint8_t> toBytes(const MinutiaeMatcher::Prepared& prepared);
+    // Each sample must hold more minutiae than a neighbourhood; samples beyond maxSamples are left
+    // out and minutiae beyond maxSampleMinutiae dropped, which keeps the bytes under 4 KB.
+    static std::vector<std::uint8_t> toBytes(const std::vector<std::vector<Minutia>>& samples);
     // False when the bytes are not a well-formed template.
-    static bool fromBytes(const std::uint8_t* data, std::size_t size, MinutiaeMatcher::Prepared* prepared);
-    // One set from several samples of a finger, each laid onto the first: minutiae seen in more
-    // than one sample come first.
-    static std::vector<Minutia> consolidate(const std::vector<std::vector<Minutia>>& samples);
+    static bool fromBytes(const std::uint8_t* data, std::size_t size, FingerTemplate* parsed);
+
+    const std::vector<MinutiaeMatcher::Prepared>& samples() const { return m_samples; }
+    // The best score of an indexed probe against the samples.
+    int score(const MinutiaeMatcher::Prepared& probe) const;
+
+private:
+    std::vector<MinutiaeMatcher::Prepared> m_samples;
 };
 
 } // namespace ftrsim

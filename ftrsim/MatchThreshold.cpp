@@ -2,26 +2,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ftrsim {
 
 namespace {
 
-// Impostor scores fall off roughly exponentially above `tailStart`: the share at or above
-// tailStart + k * tailScale is at most about tailShare * exp(-k). The scale is set wider than the
-// measured tail (0.1% at 211, 0.01% at 279 over 316,800 comparisons), to err on the strict side.
-constexpr double tailStart = 118.0;
-constexpr double tailShare = 0.01;
-constexpr double tailScale = 50.0;
+// Impostor scores at which the share of comparisons scoring as high or higher falls to each rate,
+// measured on every impression against every impression of every other finger: FVC2000 DB1-DB4,
+// FVC2002 DB1 and 100 synthetic fingers placed with realistic contact, 331,200 comparisons. The
+// last point is rounded up.
+struct Point
+{
+    double decades; // -log10 of the false match rate
+    double score;
+};
+constexpr Point measured[] = {{1, 63}, {2, 115}, {3, 170}, {4, 224}};
 
 } // namespace
 
+double MatchThreshold::falseMatchRate(long measure)
+{
+    return std::pow(10.0, -4.0 * double(std::clamp(measure, 1L, 1000L)) / 207.0);
+}
+
 int MatchThreshold::forMeasure(long measure)
 {
-    measure = std::clamp(measure, 1L, 1000L);
-    const double wantedFalseMatchRate = std::pow(10.0, -4.0 * double(measure) / 207.0);
-    const double k = std::max(0.0, std::log(tailShare / wantedFalseMatchRate));
-    return int(std::ceil(tailStart + k * tailScale));
+    const double decades = -std::log10(falseMatchRate(measure));
+    if (decades <= measured[0].decades) {
+        return int(measured[0].score);
+    }
+    // Between two measured points, and beyond the last along the last slope.
+    const Point* upper = std::find_if(std::begin(measured), std::end(measured),
+                                      [decades](const Point& p) { return p.decades >= decades; });
+    if (upper == std::end(measured)) {
+        upper = std::end(measured) - 1;
+    }
+    const Point& lower = *(upper - 1);
+    const double slope = (upper->score - lower.score) / (upper->decades - lower.decades);
+    return int(std::ceil(lower.score + (decades - lower.decades) * slope - 1e-9));
 }
 
 } // namespace ftrsim

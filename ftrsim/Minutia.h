@@ -4,8 +4,8 @@
 
 namespace ftrsim {
 
-// A ridge ending or bifurcation: position in frame pixels, and the ridge orientation there in
-// radians within [0, pi).
+// A ridge ending or bifurcation: position in frame pixels, and its direction in radians within
+// [0, 2 pi): an ending points away from its ridge, a bifurcation along its stem.
 struct Minutia
 {
     enum Type : std::uint8_t

@@ -8,21 +8,27 @@ namespace ftrsim {
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-constexpr float stepsPerRadian = 256.0f / pi;
+constexpr float stepsPerRadian = 128.0f / pi;
 constexpr float distanceTolerance = 8.0f;
 constexpr float angleTolerance = 0.35f * stepsPerRadian;
 constexpr float likenessCutoff = 1.5f;
-constexpr int rootCount = 6;
-constexpr float pairTolerance = 9.0f;
+constexpr int rootCount = 8;
+constexpr float pairTolerance = 7.0f;
 constexpr float pairToleranceGrowth = 0.03f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
+// A minutia within this reach of the other print's minutiae lies where both prints were taken.
+constexpr float overlapReach = 32.0f;
+// Fewer shared minutiae than this do not make a small overlap count for more.
+constexpr int minimumShared = 16;
+// Fewer pairs than this say too little about the turn to fit it again.
+constexpr int minimumRefined = 4;
 
 int toSteps(float radians)
 {
     return int(std::lround(radians * stepsPerRadian)) & 255;
 }
 
-// Difference of two angles modulo pi, in steps, from 0 to 128.
+// Difference of two angles, in steps, from 0 to 128 (half a circle).
 int angleGap(int a, int b)
 {
     const int d = (a - b) & 255;
@@ -86,23 +92,40 @@ struct Candidate
     int a, b;
 };
 
-// Minutiae of `b` brought onto `a` through one root pair and one of the two turns the root angles
-// allow; returns how many pair up.
-int pairedAfterAlignment(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA,
-                         int rootB, int turnSteps, std::vector<Candidate>& candidates)
+using Alignment = MinutiaeMatcher::Alignment;
+
+// `b` laid onto `a` so that one root pair coincides, turned by the difference of their directions.
+Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA,
+                      int rootB, int turnSteps)
 {
     const Minutia& ra = a.minutiae[std::size_t(rootA)];
     const Minutia& rb = b.minutiae[std::size_t(rootB)];
-    const float turn = float(turnSteps) / stepsPerRadian;
-    const float c = std::cos(turn), s = std::sin(turn);
+    Alignment alignment;
+    alignment.turn = turnSteps & 255;
+    const float turn = float(alignment.turn) / stepsPerRadian;
+    alignment.cosine = std::cos(turn);
+    alignment.sine = std::sin(turn);
+    alignment.shiftX = ra.x - (alignment.cosine * rb.x - alignment.sine * rb.y);
+    alignment.shiftY = ra.y - (alignment.sine * rb.x + alignment.cosine * rb.y);
+    alignment.centreX = rb.x;
+    alignment.centreY = rb.y;
+    return alignment;
+}
+
+// Pairs the minutiae of `b`, laid onto `a`, with those of `a` nearby and alike in angle, nearest
+// first; the tolerance grows away from the alignment's centre, as skin stretches more there.
+int pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, const Alignment& alignment,
+           std::vector<Candidate>& candidates, std::vector<Candidate>* pairs)
+{
+    const float c = alignment.cosine, s = alignment.sine;
     candidates.clear();
     for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
         const Minutia& m = b.minutiae[j];
-        const float dx = m.x - rb.x, dy = m.y - rb.y;
-        const float x = ra.x + c * dx - s * dy;
-        const float y = ra.y + s * dx + c * dy;
-        const int angle = (b.angles[j] + turnSteps) & 255;
-        const float tolerance = pairTolerance + pairToleranceGrowth * std::sqrt(dx * dx + dy * dy);
+        const float x = c * m.x - s * m.y + alignment.shiftX;
+        const float y = s * m.x + c * m.y + alignment.shiftY;
+        const int angle = (b.angles[j] + alignment.turn) & 255;
+        const float tolerance = pairTolerance + pairToleranceGrowth * std::hypot(m.x - alignment.centreX,
+                                                                                 m.y - alignment.centreY);
         auto i = std::lower_bound(a.minutiae.begin(), a.minutiae.end(), x - tolerance,
                                   [](const Minutia& n, float left) { return n.x < left; });
         for (; i != a.minutiae.end() && i->x <= x + tolerance; ++i) {
@@ -127,9 +150,79 @@ int pairedAfterAlignment(const MinutiaeMatcher::Prepared& a, const MinutiaeMatch
             takenA[ia / 64] |= std::uint64_t(1) << (ia % 64);
             takenB[ib / 64] |= std::uint64_t(1) << (ib % 64);
             ++paired;
+            if (pairs) {
+                pairs->push_back(candidate);
+            }
         }
     }
     return paired;
+}
+
+// The turn and shift that lay the paired minutiae of `b` best onto their partners (least squares),
+// centred on them: a root minutia placed a little off no longer skews the whole alignment.
+Alignment fitted(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b,
+                 const std::vector<Candidate>& pairs)
+{
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    for (const Candidate& pair : pairs) {
+        ax += a.minutiae[std::size_t(pair.a)].x;
+        ay += a.minutiae[std::size_t(pair.a)].y;
+        bx += b.minutiae[std::size_t(pair.b)].x;
+        by += b.minutiae[std::size_t(pair.b)].y;
+    }
+    const double n = double(pairs.size());
+    ax /= n;
+    ay /= n;
+    bx /= n;
+    by /= n;
+    double dot = 0, cross = 0;
+    for (const Candidate& pair : pairs) {
+        const double pax = a.minutiae[std::size_t(pair.a)].x - ax,
+                     pay = a.minutiae[std::size_t(pair.a)].y - ay;
+        const double pbx = b.minutiae[std::size_t(pair.b)].x - bx,
+                     pby = b.minutiae[std::size_t(pair.b)].y - by;
+        dot += pbx * pax + pby * pay;
+        cross += pbx * pay - pby * pax;
+    }
+    const double turn = std::atan2(cross, dot);
+    Alignment alignment;
+    alignment.turn = int(std::lround(turn * double(stepsPerRadian))) & 255;
+    alignment.cosine = float(std::cos(turn));
+    alignment.sine = float(std::sin(turn));
+    alignment.shiftX = float(ax - (double(alignment.cosine) * bx - double(alignment.sine) * by));
+    alignment.shiftY = float(ay - (double(alignment.sine) * bx + double(alignment.cosine) * by));
+    alignment.centreX = float(bx);
+    alignment.centreY = float(by);
+    return alignment;
+}
+
+// The minutiae of `b` moved onto `a`'s frame by the alignment.
+std::vector<Minutia> moved(const MinutiaeMatcher::Prepared& b, const Alignment& alignment)
+{
+    std::vector<Minutia> result;
+    for (const Minutia& m : b.minutiae) {
+        Minutia laid = m;
+        laid.x = alignment.cosine * m.x - alignment.sine * m.y + alignment.shiftX;
+        laid.y = alignment.sine * m.x + alignment.cosine * m.y + alignment.shiftY;
+        result.push_back(laid);
+    }
+    return result;
+}
+
+// How many of `these` have one of `those` within overlapReach.
+int withinReach(const std::vector<Minutia>& these, const std::vector<Minutia>& those)
+{
+    int count = 0;
+    for (const Minutia& m : these) {
+        count += std::any_of(those.begin(), those.end(),
+                             [&m](const Minutia& n) {
+                                 const float dx = n.x - m.x, dy = n.y - m.y;
+                                 return dx * dx + dy * dy <= overlapReach * overlapReach;
+                             })
+                     ? 1
+                     : 0;
+    }
+    return count;
 }
 
 } // namespace
@@ -202,7 +295,7 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         index(indexed);
         return align(indexed, b);
     }
-    // Votes: pairs whose neighbourhoods share at least three coarse shapes are worth a close look.
+    // Votes: pairs whose neighbourhoods share at least two coarse shapes are worth a close look.
     std::vector<std::uint8_t> votes(a.minutiae.size() * b.minutiae.size(), 0);
     struct Root
     {
@@ -224,11 +317,11 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
                         const auto bucket = std::size_t(bucketOf(dd, direction + di, turn + ti));
                         for (int k = a.bucketStart[bucket]; k < a.bucketStart[bucket + 1]; ++k) {
                             const std::size_t i = a.bucketMinutiae[std::size_t(k)];
-                            if (++votes[i * b.minutiae.size() + j] != 3) {
+                            if (++votes[i * b.minutiae.size() + j] != 2) {
                                 continue;
                             }
                             const float alike = likeness(a.neighbours[i], b.neighbours[j]);
-                            if (alike <= 1.0f ||
+                            if (alike <= 0.8f ||
                                 (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
                                 continue;
                             }
@@ -245,16 +338,20 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
             }
         }
     }
-    std::vector<Candidate> candidates;
+    std::vector<Candidate> candidates, pairs;
     candidates.reserve(a.minutiae.size() * 2);
     for (int r = 0; r < rootsFound; ++r) {
-        // Angles known modulo pi leave two turns, half a circle apart (512 steps make a circle).
         const int turn = (a.angles[std::size_t(roots[r].a)] - b.angles[std::size_t(roots[r].b)]) & 255;
-        for (const int option : {turn, turn + 256}) {
-            const int paired = pairedAfterAlignment(a, b, roots[r].a, roots[r].b, option, candidates);
-            if (paired > best.paired) {
-                best = {paired, option, roots[r].a, roots[r].b};
-            }
+        Alignment alignment = throughRoot(a, b, roots[r].a, roots[r].b, turn);
+        pairs.clear();
+        alignment.paired = pairUp(a, b, alignment, candidates, &pairs);
+        if (alignment.paired >= minimumRefined) {
+            Alignment refined = fitted(a, b, pairs);
+            refined.paired = pairUp(a, b, refined, candidates, nullptr);
+            alignment = refined.paired > alignment.paired ? refined : alignment;
+        }
+        if (alignment.paired > best.paired) {
+            best = alignment;
         }
     }
     return best;
@@ -265,27 +362,19 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
     if (a.minutiae.empty() || b.minutiae.empty()) {
         return 0;
     }
-    const double paired = align(a, b).paired;
-    return int(
-        std::lround(1000.0 * paired * paired / (double(a.minutiae.size()) * double(b.minutiae.size()))));
-}
-
-std::vector<Minutia> MinutiaeMatcher::moved(const Prepared& a, const Prepared& b, const Alignment& alignment)
-{
-    const Minutia& ra = a.minutiae[std::size_t(alignment.rootA)];
-    const Minutia& rb = b.minutiae[std::size_t(alignment.rootB)];
-    const float turn = float(alignment.turn) / stepsPerRadian;
-    const float c = std::cos(turn), s = std::sin(turn);
-    std::vector<Minutia> result;
-    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
-        Minutia m = b.minutiae[j];
-        const float dx = m.x - rb.x, dy = m.y - rb.y;
-        m.x = ra.x + c * dx - s * dy;
-        m.y = ra.y + s * dx + c * dy;
-        m.angle = float((b.angles[j] + alignment.turn) & 255) / stepsPerRadian;
-        result.push_back(m);
+    const Alignment alignment = align(a, b);
+    if (alignment.paired == 0) {
+        return 0;
     }
-    return result;
+    // Only minutiae where both prints were taken could have paired: a partial placement is judged on
+    // the area it shares with the other, not on everything the other saw.
+    const std::vector<Minutia> laid = moved(b, alignment);
+    const int sharedA = withinReach(a.minutiae, laid);
+    const int sharedB = withinReach(laid, a.minutiae);
+    const double paired = alignment.paired;
+    return int(
+        std::lround(1000.0 * paired * paired /
+                    (double(std::max(sharedA, minimumShared)) * double(std::max(sharedB, minimumShared)))));
 }
 
 } // namespace ftrsim

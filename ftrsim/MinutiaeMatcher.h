@@ -10,13 +10,14 @@ namespace ftrsim {
 
 // Compares two sets of minutiae. Each minutia is described by its nearest neighbours (distances and
 // angles that do not change when the finger is shifted or turned); the most alike pairs serve as
-// roots from which the whole sets are aligned and paired within a tolerance for distortion.
+// roots from which the whole sets are aligned, the alignment fitted again on the pairs it finds,
+// and paired within a tolerance that grows for the skin's stretch.
 class MinutiaeMatcher
 {
 public:
     static constexpr int neighbourCount = 4;
 
-    // Angles in 256 steps of pi.
+    // Angles in 256 steps of a circle.
     struct Neighbour
     {
         float distance;
@@ -29,29 +30,34 @@ public:
     struct Prepared
     {
         std::vector<Minutia> minutiae;
-        std::vector<int> angles; // of each minutia, in 256 steps of pi
+        std::vector<int> angles; // of each minutia, in 256 steps of a circle
         std::vector<std::array<Neighbour, neighbourCount>> neighbours;
         std::vector<std::uint16_t> bucketStart; // empty until indexed
         std::vector<std::uint8_t> bucketMinutiae;
     };
 
-    // How one set was laid onto another: a turn (512 steps make a circle) about a root pair.
+    // How one set was laid onto another: x' = cosine x - sine y + shiftX, y' = sine x + cosine y +
+    // shiftY, angles turned by `turn` (256 steps make a circle), and the point of the laid set where
+    // the two agree best, from which skin stretches.
     struct Alignment
     {
         int paired = 0;
         int turn = 0;
-        int rootA = -1;
-        int rootB = -1;
+        float cosine = 1;
+        float sine = 0;
+        float shiftX = 0;
+        float shiftY = 0;
+        float centreX = 0;
+        float centreY = 0;
     };
 
     static Prepared prepare(const std::vector<Minutia>& minutiae);
     // Builds the index that makes `score(indexed, other)` fast.
     static void index(Prepared& prepared);
-    // 0 for nothing in common, larger for more paired minutiae relative to both sets.
+    // 0 for nothing in common, larger for more paired minutiae relative to those of both sets that
+    // lie where the two overlap.
     static int score(const Prepared& a, const Prepared& b);
     static Alignment align(const Prepared& a, const Prepared& b);
-    // The minutiae of `b` moved onto `a`'s frame by the alignment.
-    static std::vector<Minutia> moved(const Prepared& a, const Prepared& b, const Alignment& alignment);
 };
 
 } // namespace ftrsim

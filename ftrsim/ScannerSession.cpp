@@ -52,10 +52,10 @@ bool hasBuffer(const FTR_DATA* data)
     return data && data->pData;
 }
 
-bool parseTemplate(const FTR_DATA* data, MinutiaeMatcher::Prepared* prepared)
+bool parseTemplate(const FTR_DATA* data, FingerTemplate* parsed)
 {
     return hasBuffer(data) &&
-           FingerTemplate::fromBytes(static_cast<const std::uint8_t*>(data->pData), data->dwSize, prepared);
+           FingerTemplate::fromBytes(static_cast<const std::uint8_t*>(data->pData), data->dwSize, parsed);
 }
 
 FTRAPI_RESULT copyOut(const std::vector<std::uint8_t>& bytes, FTR_DATA* data)
@@ -160,7 +160,7 @@ FTRAPI_RESULT ScannerSession::takeSample(void* context, std::uint32_t purpose, F
     if (taken.result != FTR_RETCODE_OK) {
         return taken.result;
     }
-    return copyOut(FingerTemplate::toBytes(MinutiaeMatcher::prepare(taken.minutiae)), sample);
+    return copyOut(FingerTemplate::toBytes({taken.minutiae}), sample);
 }
 
 FTRAPI_RESULT ScannerSession::setBaseTemplate(const FTR_DATA* sample)
@@ -169,10 +169,11 @@ FTRAPI_RESULT ScannerSession::setBaseTemplate(const FTR_DATA* sample)
     if (!busy.held()) {
         return FTR_RETCODE_ALREADY_IN_USE;
     }
-    MinutiaeMatcher::Prepared base;
-    if (!parseTemplate(sample, &base)) {
+    FingerTemplate parsed;
+    if (!parseTemplate(sample, &parsed)) {
         return FTR_RETCODE_INVALID_ARG;
     }
+    MinutiaeMatcher::Prepared base = parsed.samples().front();
     MinutiaeMatcher::index(base);
     m_base = std::move(base);
     return FTR_RETCODE_OK;
@@ -223,7 +224,7 @@ FTRAPI_RESULT ScannerSession::verify(void* context, const FTR_DATA* enrolled, st
     if (!busy.held()) {
         return FTR_RETCODE_ALREADY_IN_USE;
     }
-    MinutiaeMatcher::Prepared stored;
+    FingerTemplate stored;
     if (!matched || !parseTemplate(enrolled, &stored)) {
         return FTR_RETCODE_INVALID_ARG;
     }
@@ -233,7 +234,7 @@ FTRAPI_RESULT ScannerSession::verify(void* context, const FTR_DATA* enrolled, st
     }
     MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(taken.minutiae);
     MinutiaeMatcher::index(probe);
-    const int score = MinutiaeMatcher::score(probe, stored);
+    const int score = stored.score(probe);
     *matched = score >= MatchThreshold::forMeasure(parameters().measure()) ? 1 : 0;
     if (farAttained) {
         *farAttained = attainedMeasure(score);
@@ -252,7 +253,7 @@ FTRAPI_RESULT ScannerSession::identify(const FTR_IDENTIFY_ARRAY* candidates, std
         (matched && matched->TotalNumber > 0 && !matched->pMembers)) {
         return FTR_RETCODE_INVALID_ARG;
     }
-    std::vector<MinutiaeMatcher::Prepared> templates(candidates->TotalNumber);
+    std::vector<FingerTemplate> templates(candidates->TotalNumber);
     for (std::uint32_t i = 0; i < candidates->TotalNumber; ++i) {
         if (!parseTemplate(candidates->pMembers[i].pData, &templates[i])) {
             return FTR_RETCODE_INVALID_ARG;
@@ -262,7 +263,7 @@ FTRAPI_RESULT ScannerSession::identify(const FTR_IDENTIFY_ARRAY* candidates, std
     const std::uint32_t capacity = matched ? matched->TotalNumber : 0;
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < candidates->TotalNumber; ++i) {
-        const int score = MinutiaeMatcher::score(*m_base, templates[i]);
+        const int score = templates[i].score(*m_base);
         if (score < threshold) {
             continue;
         }

@@ -25,6 +25,15 @@ std::uint64_t seedOf(std::uint32_t finger, std::uint32_t impression)
            0x7461767269ULL;
 }
 
+// A smooth local displacement of the skin.
+struct Bump
+{
+    double x, y, dx, dy, spread;
+};
+
+// Realistic placements draw from their own stream, so steady ones stay as they were.
+constexpr std::uint64_t realisticSeed = 0x5265616C69ULL;
+
 bool insideMasterArea(double x, double y)
 {
     const double dx = (x - canvasCentreX) / 185.0;
@@ -176,16 +185,15 @@ float SyntheticFinger::sampleMaster(double x, double y) const
     return top + fy * (bottom - top);
 }
 
-GreyImage SyntheticFinger::impression(std::uint32_t impression) const
+GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact placement) const
 {
+    if (placement == Contact::Realistic) {
+        return realisticImpression(impression);
+    }
     Random random(seedOf(m_finger, impression));
     const double angle = random.uniform(-15, 15) * pi / 180.0;
     const double shiftX = random.uniform(-22, 22);
     const double shiftY = random.uniform(-28, 28);
-    struct Bump
-    {
-        double x, y, dx, dy, spread;
-    };
     Bump bumps[2];
     for (Bump& bump : bumps) {
         bump = {random.uniform(40, 280), random.uniform(60, 420), random.uniform(-5, 5),
@@ -218,6 +226,96 @@ GreyImage SyntheticFinger::impression(std::uint32_t impression) const
                 const double ridge = 1.0 / (1.0 + std::exp(-5.0 * (sampleMaster(mx, my) + pressure)));
                 const double contact = std::min(1.0, edge / 0.06);
                 grey = 245.0 - 205.0 * ridge * contact;
+            }
+            grey += noise * random.gaussian();
+            frame.at(x, y) = std::uint8_t(std::clamp(grey, 0.0, 255.0));
+        }
+    }
+    return frame;
+}
+
+GreyImage SyntheticFinger::realisticImpression(std::uint32_t impression) const
+{
+    Random random(seedOf(m_finger, impression) ^ realisticSeed);
+    const double angle = random.uniform(-25, 25) * pi / 180.0;
+    const double shiftX = random.uniform(-60, 60);
+    const double shiftY = random.uniform(-80, 80);
+    const double contactX = 160.0 + random.uniform(-20, 20), contactY = 240.0 + random.uniform(-30, 30);
+    const double contactA = random.uniform(105, 145), contactB = random.uniform(160, 215);
+    // Skin stretch grows with the square of the distance from where the finger presses.
+    const double stretch = random.uniform(5, 18);
+    const double stretchAngle = random.uniform(0, 2 * pi);
+    const double twist = random.uniform(-0.08, 0.08);
+    Bump bumps[3];
+    for (Bump& bump : bumps) {
+        bump = {random.uniform(40, 280), random.uniform(60, 420), random.uniform(-6, 6),
+                random.uniform(-6, 6), random.uniform(50, 100)};
+    }
+    // Half the placements lose a side of the contact area, up to a third of the print and more.
+    const bool lifted = random.uniform(0, 1) < 0.5;
+    const double liftAngle = random.uniform(0, 2 * pi);
+    const double liftAt = random.uniform(0.1, 0.8);
+    const double pressure = random.uniform(-0.45, 0.45);
+    const double moisture = random.uniform(-1.5, 1.5); // below 0 dry, above 0 wet
+    double blotches[4][4];
+    for (auto& blotch : blotches) {
+        blotch[0] = random.uniform(-0.08, 0.08);
+        blotch[1] = random.uniform(-0.08, 0.08);
+        blotch[2] = random.uniform(0, 2 * pi);
+        blotch[3] = random.uniform(0.5, 1.0);
+    }
+    const int creaseCount = int(random.next() % 4);
+    double creases[3][4];
+    for (auto& crease : creases) {
+        crease[0] = random.uniform(40, 280);
+        crease[1] = random.uniform(80, 400);
+        crease[2] = random.uniform(-0.5, 0.5) + (random.uniform(0, 1) < 0.7 ? 0.0 : pi / 2);
+        crease[3] = random.uniform(1.0, 2.5);
+    }
+    const double noise = random.uniform(6, 24);
+
+    GreyImage frame(320, 480);
+    const double cosA = std::cos(angle), sinA = std::sin(angle);
+    const double rim = 150.0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const double ex = (x - contactX) / contactA, ey = (y - contactY) / contactB;
+            double edge = 1.0 - std::sqrt(ex * ex + ey * ey);
+            if (lifted) {
+                const double along = (ex * std::cos(liftAngle) + ey * std::sin(liftAngle));
+                edge = std::min(edge, liftAt - along);
+            }
+            double grey = 245.0;
+            if (edge > 0) {
+                const double rx = x - contactX, ry = y - contactY;
+                const double reach = (rx * rx + ry * ry) / (rim * rim);
+                double px =
+                    x - 160.0 - shiftX + stretch * reach * std::cos(stretchAngle) - twist * reach * ry;
+                double py =
+                    y - 240.0 - shiftY + stretch * reach * std::sin(stretchAngle) + twist * reach * rx;
+                for (const Bump& bump : bumps) {
+                    const double d2 = (x - bump.x) * (x - bump.x) + (y - bump.y) * (y - bump.y);
+                    const double weight = std::exp(-d2 / (2 * bump.spread * bump.spread));
+                    px += bump.dx * weight;
+                    py += bump.dy * weight;
+                }
+                const double mx = cosA * px + sinA * py + canvasCentreX;
+                const double my = -sinA * px + cosA * py + canvasCentreY;
+                double blotch = 0;
+                for (const auto& b : blotches) {
+                    blotch += b[3] * std::sin(b[0] * x + b[1] * y + b[2]);
+                }
+                const double skin = moisture * std::max(0.0, blotch / 2);
+                const double ridge = 1.0 / (1.0 + std::exp(-5.0 * (sampleMaster(mx, my) + pressure + skin)));
+                const double contact = std::min(1.0, edge / 0.06);
+                grey = 245.0 - 205.0 * ridge * contact;
+                for (int c = 0; c < creaseCount; ++c) {
+                    const double across = std::fabs(-(x - creases[c][0]) * std::sin(creases[c][2]) +
+                                                    (y - creases[c][1]) * std::cos(creases[c][2]));
+                    if (across < creases[c][3]) {
+                        grey += 0.85 * (245.0 - grey);
+                    }
+                }
             }
             grey += noise * random.gaussian();
             frame.at(x, y) = std::uint8_t(std::clamp(grey, 0.0, 255.0));

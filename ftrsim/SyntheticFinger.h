@@ -13,12 +13,23 @@ namespace ftrsim {
 class SyntheticFinger
 {
 public:
+    // Steady placements differ little; realistic ones differ as real ones do: skin stretched more
+    // the farther from where it presses (up to about 15 pixels), part of the finger off the sensor or
+    // lifted, turned up to 25 degrees, moved up to a quarter of the frame, dry skin breaking ridges
+    // and wet skin merging them, creases and noise.
+    enum class Contact
+    {
+        Steady,
+        Realistic
+    };
+
     explicit SyntheticFinger(std::uint32_t finger);
 
     // One placement of the finger; the same numbers always give the same frame.
-    GreyImage impression(std::uint32_t impression) const;
+    GreyImage impression(std::uint32_t impression, Contact placement = Contact::Steady) const;
 
 private:
+    GreyImage realisticImpression(std::uint32_t impression) const;
     float orientationAt(double x, double y) const;
     void growRidges();
     float sampleMaster(double x, double y) const;

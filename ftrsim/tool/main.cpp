@@ -25,8 +25,10 @@ constexpr int exitUsage = 2;
 const char* const usageText =
     "usage: ftrsim COMMAND [ARGUMENTS]\n"
     "\n"
-    "  generate FINGER IMPRESSION OUT.pgm   write one impression of a synthetic finger\n"
-    "  generate FINGER FIRST-LAST FOLDER    write impressions FIRST to LAST as FOLDER/fFINGER-N.pgm\n"
+    "  generate [--realistic] FINGER IMPRESSION OUT.pgm\n"
+    "                                       write one impression of a synthetic finger\n"
+    "  generate [--realistic] FINGER FIRST-LAST FOLDER\n"
+    "                                       write impressions FIRST to LAST as FOLDER/fFINGER-N.pgm\n"
     "  plug                                 connect the virtual scanner\n"
     "  unplug                               disconnect the virtual scanner\n"
     "  place IMAGE.pgm                      put a finger (a 320 x 480 PGM image) on the scanner\n"
@@ -66,8 +68,14 @@ bool parseRange(const std::string& text, std::uint32_t* first, std::uint32_t* la
            parseNumber(text.substr(dash + 1), last) && *first <= *last;
 }
 
-int generate(const std::vector<std::string>& args)
+int generate(std::vector<std::string> args)
 {
+    // Realistic placements differ as real ones do; steady ones hardly at all.
+    SyntheticFinger::Contact contact = SyntheticFinger::Contact::Steady;
+    if (!args.empty() && args[0] == "--realistic") {
+        contact = SyntheticFinger::Contact::Realistic;
+        args.erase(args.begin());
+    }
     std::uint32_t finger = 0, first = 0, last = 0;
     if (args.size() != 3 || !parseNumber(args[0], &finger)) {
         return usage();
@@ -75,7 +83,7 @@ int generate(const std::vector<std::string>& args)
     const SyntheticFinger synthetic(finger);
     std::string error;
     if (parseNumber(args[1], &first)) {
-        return synthetic.impression(first).savePgm(args[2], &error) ? exitOk : failed(error);
+        return synthetic.impression(first, contact).savePgm(args[2], &error) ? exitOk : failed(error);
     }
     if (!parseRange(args[1], &first, &last)) {
         return usage();
@@ -88,7 +96,7 @@ int generate(const std::vector<std::string>& args)
     for (std::uint32_t impression = first; impression <= last; ++impression) {
         const std::string path =
             args[2] + "/f" + std::to_string(finger) + "-" + std::to_string(impression) + ".pgm";
-        if (!synthetic.impression(impression).savePgm(path, &error)) {
+        if (!synthetic.impression(impression, contact).savePgm(path, &error)) {
             return failed(error);
         }
     }

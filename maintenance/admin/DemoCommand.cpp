@@ -80,7 +80,7 @@ std::int64_t addNightPosition(quorvDatabase& db)
     return oid;
 }
 
-// Enrolls as the scanner library does: several impressions, consolidated into one template.
+// Enrolls as the scanner library does: several impressions, each kept in the template.
 bool enrolledTemplate(std::uint32_t finger, std::vector<std::uint8_t>* bytes, QString* error)
 {
     const ftrsim::SyntheticFinger synthetic(finger);
@@ -92,8 +92,7 @@ bool enrolledTemplate(std::uint32_t finger, std::vector<std::uint8_t>* bytes, QS
             return false;
         }
     }
-    *bytes = ftrsim::FingerTemplate::toBytes(
-        ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
+    *bytes = ftrsim::FingerTemplate::toBytes(samples);
     for (int n = 1; n <= placeableImpressions; ++n) {
         const QString path =
             QDir(fingerFolder).filePath(QStringLiteral("employee-%1-%2.pgm").arg(finger).arg(n));

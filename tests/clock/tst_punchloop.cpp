@@ -36,8 +36,7 @@ std::vector<std::uint8_t> enrolledFinger(int finger)
     for (std::uint32_t n = 1; n <= 3; ++n) {
         samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(n)));
     }
-    return ftrsim::FingerTemplate::toBytes(
-        ftrsim::MinutiaeMatcher::prepare(ftrsim::FingerTemplate::consolidate(samples)));
+    return ftrsim::FingerTemplate::toBytes(samples);
 }
 
 // Runs the virtual scanner's tool; returns what it printed.

@@ -1,9 +1,11 @@
 #include <QtTest>
 
+#include "MatchThreshold.h"
 #include "SyntheticFinger.h"
 #include "TestEnvironment.h"
 #include "finger/Biopers.h"
 #include "finger/Errors.h"
+#include "finger/Includes.h"
 #include "finger/ScannerDisplay.h"
 #include "finger/ScannerLibrary.h"
 
@@ -71,6 +73,7 @@ private slots:
     void cancelWhileWaitingLeavesNoBuffer();
     void fakeFingerAnsweredNoFails();
     void unpluggedScannerIsNotConnected();
+    void measuresFollowTheCalibration();
 
 private:
     void tool(const QStringList& arguments);
@@ -218,6 +221,21 @@ void TestScanner::unpluggedScannerIsNotConnected()
     QCOMPARE(sample.dwSize, 0u);
     QCOMPARE(display.texts, QStringList{QStringLiteral("Device not connected")});
     QCOMPARE(display.beeps, 1);
+}
+
+// The measure list read as the dialog reads it: a stricter measure stands for fewer false matches
+// and asks a higher score, on the scale calibrated on impostor comparisons.
+void TestScanner::measuresFollowTheCalibration()
+{
+    const long lenient = measureValue(M2PArray[5]);
+    const long standard = measureValue(M2PArray[M2PDEFITEM]);
+    QCOMPARE(lenient, 113L);
+    QCOMPARE(standard, 207L);
+    QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
+    QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
+            ftrsim::MatchThreshold::falseMatchRate(standard));
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 126);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 224);
 }
 
 QTEST_GUILESS_MAIN(TestScanner)

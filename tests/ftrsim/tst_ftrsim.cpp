@@ -132,7 +132,8 @@ private slots:
     void scannerNotReady();
     void unpluggedWhileWaiting();
     void secondOperationMeanwhileIsRefused();
-    void inconsistentEnrollment();
+    void enrollmentJudgesTheSamples_data();
+    void enrollmentJudgesTheSamples();
     void impressionsMatchTheirOwnFinger();
     void noImpressionMatchesAnotherFinger();
     void verifyTakesAFingerAgainstOneTemplate();
@@ -141,7 +142,8 @@ private slots:
     void toolFeedsTheLibrary();
 
 private:
-    void place(std::uint32_t fingerNumber, std::uint32_t impression);
+    void place(std::uint32_t fingerNumber, std::uint32_t impression,
+               SyntheticFinger::Contact contact = SyntheticFinger::Contact::Steady);
     FTRAPI_RESULT enroll(Recorder* recorder, Template* enrolled, std::uint32_t* quality = nullptr);
     FTRAPI_RESULT takeSample(Recorder* recorder, Template* sample);
 
@@ -168,10 +170,10 @@ void TestFtrsim::init()
     QCOMPARE(ftrsim_set_param(FTR_PARAM_MAX_MODELS, 3), FTRAPI_RESULT(FTR_RETCODE_OK));
 }
 
-void TestFtrsim::place(std::uint32_t fingerNumber, std::uint32_t impression)
+void TestFtrsim::place(std::uint32_t fingerNumber, std::uint32_t impression, SyntheticFinger::Contact contact)
 {
     std::string error;
-    QVERIFY2(m_scanner->place(finger(fingerNumber).impression(impression), &error), error.c_str());
+    QVERIFY2(m_scanner->place(finger(fingerNumber).impression(impression, contact), &error), error.c_str());
 }
 
 FTRAPI_RESULT TestFtrsim::enroll(Recorder* recorder, Template* enrolled, std::uint32_t* quality)
@@ -497,14 +499,38 @@ void TestFtrsim::secondOperationMeanwhileIsRefused()
     QCOMPARE(ftrsim_set_base_template(&storedData), FTRAPI_RESULT(FTR_RETCODE_OK));
 }
 
-void TestFtrsim::inconsistentEnrollment()
+void TestFtrsim::enrollmentJudgesTheSamples_data()
 {
-    place(1, 1);
-    place(2, 1);
-    place(1, 2);
+    QTest::addColumn<QList<std::uint32_t>>("fingers");
+    QTest::addColumn<QList<std::uint32_t>>("impressions");
+    QTest::addColumn<bool>("realistic");
+    QTest::addColumn<std::uint32_t>("result");
+    QTest::newRow("another finger among them")
+        << QList<std::uint32_t>{1, 2, 1} << QList<std::uint32_t>{1, 1, 2} << false
+        << std::uint32_t(FTR_RETCODE_INCONSISTENT_SAMPLING);
+    // Stretched skin, wet and dry patches, creases; the last placement lifts a side off the sensor.
+    QTest::newRow("one finger, distorted and partly lifted")
+        << QList<std::uint32_t>{3, 3, 3} << QList<std::uint32_t>{1, 2, 4} << true
+        << std::uint32_t(FTR_RETCODE_OK);
+    QTest::newRow("three fingers, distorted")
+        << QList<std::uint32_t>{5, 6, 7} << QList<std::uint32_t>{1, 1, 1} << true
+        << std::uint32_t(FTR_RETCODE_INCONSISTENT_SAMPLING);
+}
+
+void TestFtrsim::enrollmentJudgesTheSamples()
+{
+    QFETCH(QList<std::uint32_t>, fingers);
+    QFETCH(QList<std::uint32_t>, impressions);
+    QFETCH(bool, realistic);
+    QFETCH(std::uint32_t, result);
+    for (qsizetype i = 0; i < fingers.size(); ++i) {
+        place(fingers[i], impressions[i],
+              realistic ? SyntheticFinger::Contact::Realistic : SyntheticFinger::Contact::Steady);
+    }
     Recorder recorder;
     Template enrolled;
-    QCOMPARE(enroll(&recorder, &enrolled), FTRAPI_RESULT(FTR_RETCODE_INCONSISTENT_SAMPLING));
+    QCOMPARE(enroll(&recorder, &enrolled), FTRAPI_RESULT(result));
+    QCOMPARE(enrolled.empty(), result != FTR_RETCODE_OK);
     QCOMPARE(m_scanner->queued(), std::size_t(0)); // every sample was taken before judging
 }
 

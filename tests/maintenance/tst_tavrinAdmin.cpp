@@ -112,10 +112,10 @@ void TestTavrinAdmin::demoFirmIsEnrolledFromItsFingers()
             ftrsim::MinutiaeMatcher::prepare(ftrsim::MinutiaeExtractor::extract(image));
         ftrsim::MinutiaeMatcher::index(sample);
         for (const Employee& enrolled : employees) {
-            ftrsim::MinutiaeMatcher::Prepared stored;
+            ftrsim::FingerTemplate stored;
             QVERIFY(
                 ftrsim::FingerTemplate::fromBytes(enrolled.finger.data(), enrolled.finger.size(), &stored));
-            QCOMPARE(ftrsim::MinutiaeMatcher::score(sample, stored) >= threshold, enrolled.id == placed.id);
+            QCOMPARE(stored.score(sample) >= threshold, enrolled.id == placed.id);
         }
     }
 }

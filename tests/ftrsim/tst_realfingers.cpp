@@ -1,0 +1,139 @@
+// The scanner library's matching on real fingers: images of the shared FVC sets, made into frames
+// as the reader delivers them.
+#include "Enrollment.h"
+#include "FingerTemplate.h"
+#include "MatchThreshold.h"
+#include "MinutiaeExtractor.h"
+#include "ScannerFrame.h"
+
+#include <QDir>
+#include <QTest>
+
+using ftrsim::Minutia;
+using Placements = QList<std::pair<int, int>>; // finger, impression
+
+namespace {
+
+constexpr int enrolledImpressions = 3;
+constexpr int impressions = 8;
+
+QString fingerprintFolder()
+{
+    const QString overridden = qEnvironmentVariable("TAVRIN_FINGERPRINTS");
+    return overridden.isEmpty() ? QStringLiteral(FINGERPRINTS_DIR) : overridden;
+}
+
+// The minutiae of one impression, FINGER_IMPRESSION.pgm of a set.
+std::vector<Minutia> minutiaeOf(const QString& set, int finger, int impression)
+{
+    const QString path = QDir(fingerprintFolder())
+                             .filePath(QStringLiteral("%1/%2_%3.pgm").arg(set).arg(finger).arg(impression));
+    ftrsim::GreyImage image;
+    std::string error;
+    if (!ftrsim::GreyImage::loadPgm(path.toStdString(), &image, &error)) {
+        qWarning("%s", error.c_str());
+        return {};
+    }
+    return ftrsim::MinutiaeExtractor::extract(ftrsim::ScannerFrame::fromImage(image));
+}
+
+ftrsim::Enrollment::Result enroll(const QString& set, const Placements& placements)
+{
+    std::vector<std::vector<Minutia>> samples;
+    for (const auto& [finger, impression] : placements) {
+        samples.push_back(minutiaeOf(set, finger, impression));
+    }
+    return ftrsim::Enrollment::build(samples);
+}
+
+} // namespace
+
+class TestRealFingers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void laterImpressionsIdentifyOnlyTheirFinger_data();
+    void laterImpressionsIdentifyOnlyTheirFinger();
+    void enrollment_data();
+    void enrollment();
+};
+
+void TestRealFingers::initTestCase()
+{
+    if (!QDir(fingerprintFolder()).exists()) {
+        QSKIP(qPrintable(
+            QStringLiteral("no fingerprint sets at %1 (set TAVRIN_FINGERPRINTS)").arg(fingerprintFolder())));
+    }
+}
+
+void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QList<int>>("fingers");
+    QTest::newRow("optical") << QStringLiteral("fvc2002_DB1") << QList<int>{101, 102, 104, 106};
+    QTest::newRow("capacitive") << QStringLiteral("fvc2000_DB2") << QList<int>{102, 104, 106, 107};
+}
+
+// Each finger enrolled from its first three impressions, as the station enrolls; every later
+// impression of these fingers is placed and compared with every template at the default measure.
+void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger()
+{
+    QFETCH(QString, set);
+    QFETCH(QList<int>, fingers);
+    std::vector<ftrsim::FingerTemplate> templates(std::size_t(fingers.size()));
+    for (qsizetype f = 0; f < fingers.size(); ++f) {
+        Placements placements;
+        for (int n = 1; n <= enrolledImpressions; ++n) {
+            placements.append({fingers[f], n});
+        }
+        const ftrsim::Enrollment::Result result = enroll(set, placements);
+        QVERIFY2(result.consistent, qPrintable(QStringLiteral("finger %1 not enrolled").arg(fingers[f])));
+        QVERIFY(ftrsim::FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(),
+                                                  &templates[std::size_t(f)]));
+    }
+    const int threshold = ftrsim::MatchThreshold::forMeasure(207);
+    for (qsizetype placed = 0; placed < fingers.size(); ++placed) {
+        for (int n = enrolledImpressions + 1; n <= impressions; ++n) {
+            ftrsim::MinutiaeMatcher::Prepared probe =
+                ftrsim::MinutiaeMatcher::prepare(minutiaeOf(set, fingers[placed], n));
+            ftrsim::MinutiaeMatcher::index(probe);
+            for (qsizetype enrolled = 0; enrolled < fingers.size(); ++enrolled) {
+                const int score = templates[std::size_t(enrolled)].score(probe);
+                QVERIFY2((score >= threshold) == (placed == enrolled),
+                         qPrintable(QStringLiteral("impression %1_%2 against finger %3 scores %4")
+                                        .arg(fingers[placed])
+                                        .arg(n)
+                                        .arg(fingers[enrolled])
+                                        .arg(score)));
+            }
+        }
+    }
+}
+
+void TestRealFingers::enrollment_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<Placements>("placements");
+    QTest::addColumn<bool>("consistent");
+    // Impressions moved, turned and pressed differently; the last touches with half the area of the
+    // first.
+    QTest::newRow("one finger, distorted and partial")
+        << QStringLiteral("fvc2002_DB1") << Placements{{103, 1}, {103, 2}, {103, 8}} << true;
+    QTest::newRow("three fingers") << QStringLiteral("fvc2002_DB1")
+                                   << Placements{{101, 1}, {102, 1}, {103, 1}} << false;
+    QTest::newRow("two of one finger, one of another")
+        << QStringLiteral("fvc2000_DB2") << Placements{{104, 1}, {104, 2}, {107, 1}} << false;
+}
+
+void TestRealFingers::enrollment()
+{
+    QFETCH(QString, set);
+    QFETCH(Placements, placements);
+    QFETCH(bool, consistent);
+    QCOMPARE(enroll(set, placements).consistent, consistent);
+}
+
+QTEST_GUILESS_MAIN(TestRealFingers)
+#include "tst_realfingers.moc"
