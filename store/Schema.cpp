@@ -190,16 +190,24 @@ bool queryInteger(sqlite3* db, const char* sql, qint64* value)
 }
 
 // The system never shrinks its file (it does not vacuum), so the pages SQLite counts cover the
-// whole file; pages beyond the file's end exist only in the write-ahead log.
+// whole file; pages beyond the file's end exist only in the write-ahead log. Counted and measured
+// inside one read transaction: a station writing meanwhile cannot checkpoint pages newer than it
+// into the file.
 QString sizeProblem(sqlite3* db, const QString& path, bool hasLog)
 {
     qint64 pageSize = 0;
     qint64 pageCount = 0;
-    if (!queryInteger(db, "PRAGMA page_size", &pageSize) ||
-        !queryInteger(db, "PRAGMA page_count", &pageCount)) {
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return sqliteText(db);
     }
+    const bool counted =
+        queryInteger(db, "PRAGMA page_size", &pageSize) && queryInteger(db, "PRAGMA page_count", &pageCount);
+    const QString countError = counted ? QString() : sqliteText(db);
     const qint64 fileSize = QFileInfo(path).size();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (!counted) {
+        return countError;
+    }
     if (pageSize <= 0 || fileSize % pageSize != 0 || fileSize > pageSize * pageCount ||
         (fileSize < pageSize * pageCount && !hasLog)) {
         return QStringLiteral("檔案長度 %1 與資料庫的 %2 頁 (每頁 %3) 不符")
@@ -262,14 +270,17 @@ QString reserveProblem(sqlite3* db)
 }
 
 // A write transaction that is begun and rolled back writes nothing, yet fails on a file SQLite
-// would only read.
+// would only read. Busy means a running station holds the write lock: the file is writable.
 QString writeProblem(sqlite3* db)
 {
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return sqliteText(db);
+    sqlite3_busy_timeout(db, 0);
+    const int result = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, busyWaitMilliseconds);
+    if (result == SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return {};
     }
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return {};
+    return (result & 0xff) == SQLITE_BUSY ? QString() : sqliteText(db);
 }
 
 // Checks a file that SQLite has opened and recovered: still ours, its header and size consistent,

@@ -5,6 +5,7 @@
 #include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "ScannerFrame.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QTest>
@@ -51,6 +52,9 @@ ftrsim::Enrollment::Result enroll(const QString& set, const Placements& placemen
 class TestRealFingers : public QObject
 {
     Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
 
 private slots:
     void initTestCase();

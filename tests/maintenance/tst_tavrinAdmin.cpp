@@ -162,7 +162,8 @@ void TestTavrinAdmin::restoreRefusedWhileAStationRuns()
     TempFolder station;
     Writer writer(station.path());
     writer.waitForCommits(10);
-    QVERIFY(admin({"backup", "x.qbf"}, station.path()).status == 0);
+    const Run backup = admin({"backup", "x.qbf"}, station.path());
+    QVERIFY2(backup.status == 0, qPrintable(backup.err));
     const Run restore = admin({"restore", "x.qbf"}, station.path());
     QCOMPARE(restore.status, 1);
     QVERIFY(restore.err.contains(QStringLiteral("無法同時問啟.")));

@@ -6,6 +6,7 @@
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/PasswordHash.h"
+#include "store/Schema.h"
 #include "store/Statement.h"
 #include "store/WorkTable.h"
 #include "store/quorvDatabase.h"
@@ -94,6 +95,7 @@ private slots:
     void recoverableDatabaseOpensWithEveryRow_data();
     void recoverableDatabaseOpensWithEveryRow();
     void logWithoutItsDatabaseIsRefused();
+    void soundWhileAStationWrites();
     void datesOutsideThe32BitRangeAreKept();
     void refusedUnitOfWorkLeavesDatabaseAsBefore();
     void secondOpenSeesAnotherUser();
@@ -286,6 +288,27 @@ void TestDatabase::logWithoutItsDatabaseIsRefused()
     quorvDatabase db;
     QVERIFY(!db.open(QStringLiteral("Tavrin")));
     QCOMPARE(folderEntries(folder.path()), before);
+}
+
+// A backup opens the file while the station holds its write lock with uncommitted work.
+void TestDatabase::soundWhileAStationWrites()
+{
+    TempFolder folder;
+    {
+        quorvDatabase db;
+        QVERIFY(db.open(QStringLiteral("Tavrin")));
+        TestFirm(db).addBranch("總行");
+    }
+    sqlite3* station = nullptr;
+    QCOMPARE(sqlite3_open("Tavrin.qor", &station), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(station, "BEGIN IMMEDIATE; INSERT INTO Branch(name) VALUES ('分行');", nullptr,
+                          nullptr, nullptr),
+             SQLITE_OK);
+    QString error;
+    const bool sound = Schema::isSoundFile(folder.file(QStringLiteral("Tavrin.qor")), error);
+    sqlite3_exec(station, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(station);
+    QVERIFY2(sound, qPrintable(error));
 }
 
 void TestDatabase::datesOutsideThe32BitRangeAreKept()
