@@ -22,6 +22,29 @@
 
 namespace {
 
+struct StationRun
+{
+    QString shown;     // what its dialogs said
+    QString reason;    // standard error
+    int exitCode = -1; // -1 when it did not end by itself
+};
+
+// Another station process started on `folder`, whose dialogs print their text.
+StationRun runStation(const QString& folder)
+{
+    QProcess station;
+    station.setWorkingDirectory(folder);
+    station.start(qEnvironmentVariable("TAVRIN_STATION_CHILD"),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    StationRun run;
+    if (station.waitForFinished(20000) && station.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = station.exitCode();
+    }
+    run.shown = QString::fromUtf8(station.readAllStandardOutput()).trimmed();
+    run.reason = QString::fromLocal8Bit(station.readAllStandardError());
+    return run;
+}
+
 QStringList counterTexts(TMainForm& form)
 {
     return {form.totalWork->text(),   form.totalLate->text(),     form.maxEmployee->text(),
@@ -159,14 +182,9 @@ void TestMainForm::secondProcessIsRefused()
     TMainForm form(db, sounds);
     form.show();
 
-    QProcess second;
-    second.setWorkingDirectory(folder.path());
-    second.start(qEnvironmentVariable("TAVRIN_STATION_CHILD"),
-                 {QStringLiteral("-platform"), QStringLiteral("offscreen")});
-    QVERIFY(second.waitForFinished(20000));
-    QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).trimmed(), QStringLiteral("無法同時問啟."));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 1);
+    const StationRun second = runStation(folder.path());
+    QCOMPARE(second.shown, QStringLiteral("無法同時問啟."));
+    QCOMPARE(second.exitCode, 1);
 
     TestFirm(db).addBranch("總行");
     form.refreshBoard();
@@ -242,16 +260,11 @@ void TestMainForm::refusedStartNamesTheReasonOnStandardError()
 {
     TempFolder folder;
     TestFiles::write(folder.file(QStringLiteral("Tavrin.qor")), QByteArray("Tavrin\r\n"));
-    QProcess station;
-    station.setWorkingDirectory(folder.path());
-    station.start(qEnvironmentVariable("TAVRIN_STATION_CHILD"),
-                  {QStringLiteral("-platform"), QStringLiteral("offscreen")});
-    QVERIFY(station.waitForFinished(20000));
-    QCOMPARE(QString::fromUtf8(station.readAllStandardOutput()).trimmed(), QStringLiteral("資料庫開啟錯誤."));
-    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(station.exitCode(), 1);
-    const QString reason = QString::fromLocal8Bit(station.readAllStandardError());
-    QVERIFY2(reason.contains(QStringLiteral("Tavrin.qor 不是資料庫檔案")), qPrintable(reason));
+    const StationRun station = runStation(folder.path());
+    QCOMPARE(station.shown, QStringLiteral("資料庫開啟錯誤."));
+    QCOMPARE(station.exitCode, 1);
+    QVERIFY2(station.reason.contains(QStringLiteral("Tavrin.qor 不是資料庫檔案")),
+             qPrintable(station.reason));
 }
 
 void TestMainForm::messageDialogEndsOnEveryKey_data()

@@ -81,6 +81,14 @@ public:
         return oid;
     }
 
+    // Plugs the scanner in and starts the loop; true once it waits for a finger.
+    bool startTakingFingers()
+    {
+        tool({QStringLiteral("plug")});
+        form.startAction->trigger();
+        return QTest::qWaitFor([this] { return form.prompt->text() == waitingPrompt; });
+    }
+
     void place(int finger, int impression)
     {
         const QString path = images.filePath(QStringLiteral("%1-%2.pgm").arg(finger).arg(impression));
@@ -126,9 +134,7 @@ void TestPunchLoop::fingerClocksInThenOut()
     Station station;
     const std::int64_t a = station.enroll(7, "阿明", 21);
     station.enroll(8, "阿強", 22);
-    tool({QStringLiteral("plug")});
-    station.form.startAction->trigger();
-    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    QVERIFY(station.startTakingFingers());
     QVERIFY(!station.form.settingAction->isEnabled());
 
     station.place(21, 4);
@@ -149,9 +155,7 @@ void TestPunchLoop::unknownFingerIsNotFound()
 {
     Station station;
     station.enroll(7, "阿明", 21);
-    tool({QStringLiteral("plug")});
-    station.form.startAction->trigger();
-    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    QVERIFY(station.startTakingFingers());
     station.place(99, 1);
     QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("找不到員工指模"), 15000);
     QVERIFY(station.sounds.played.isEmpty());
@@ -162,9 +166,7 @@ void TestPunchLoop::firstEnrolledOfTwoAlikeIsPunched()
     Station station;
     const std::int64_t first = station.enroll(30, "先到", 23);
     const std::int64_t second = station.enroll(31, "後到", 23);
-    tool({QStringLiteral("plug")});
-    station.form.startAction->trigger();
-    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    QVERIFY(station.startTakingFingers());
     station.place(23, 4);
     QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工先到上班了."), 15000);
     QCOMPARE(station.firm.workOf(first).size(), std::size_t(1));
@@ -175,9 +177,7 @@ void TestPunchLoop::endWhileWaitingPunchesNobody()
 {
     Station station;
     const std::int64_t a = station.enroll(7, "阿明", 21);
-    tool({QStringLiteral("plug")});
-    station.form.startAction->trigger();
-    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    QVERIFY(station.startTakingFingers());
     station.form.endAction->trigger();
     QTRY_COMPARE(station.form.prompt->text(), idlePrompt);
     QCOMPARE(station.form.message->text(), QString());
@@ -202,9 +202,7 @@ void TestPunchLoop::scannerPulledOutWhileTakingFingersIsWaitedFor()
 {
     Station station;
     station.enroll(8, "阿強", 24);
-    tool({QStringLiteral("plug")});
-    station.form.startAction->trigger();
-    QTRY_COMPARE(station.form.prompt->text(), waitingPrompt);
+    QVERIFY(station.startTakingFingers());
     tool({QStringLiteral("unplug")});
     QTRY_COMPARE_WITH_TIMEOUT(station.form.prompt->text(), QStringLiteral("未能連接指模機"), 15000);
     QVERIFY(station.form.endAction->isEnabled());
