@@ -76,18 +76,25 @@ void PunchLoop::attempt()
         return;
     }
     UnitOfWork work(m_db);
-    const bool matched = punchFirstMatch();
+    const std::optional<PunchResult> punched = punchFirstMatch();
     work.commit();
     releaseData(sample);
+    // Shown only once committed: what the station says has happened is on disk.
+    if (punched && !punched->message.isEmpty()) {
+        emit messageChanged(punched->message);
+    }
+    if (punched && punched->board) {
+        emit boardChanged(*punched->board);
+    }
     emit promptChanged(QStringLiteral("把你手指離開指模機."));
-    if (!matched && !stopping()) {
+    if (!punched && !stopping()) {
         emit messageChanged(QStringLiteral("找不到員工指模"));
     }
     pause(m_pauseMilliseconds);
 }
 
 // Walks the employees oldest first; the first whose template matches the base sample is punched.
-bool PunchLoop::punchFirstMatch()
+std::optional<PunchResult> PunchLoop::punchFirstMatch()
 {
     for (const Employee& employee : EmployeeTable::all(m_db)) {
         if (employee.finger.empty()) {
@@ -104,15 +111,9 @@ bool PunchLoop::punchFirstMatch()
         if (result.outcome == PunchResult::AtWork) {
             result = rules.clockOut(employee);
         }
-        if (!result.message.isEmpty()) {
-            emit messageChanged(result.message);
-        }
-        if (result.board) {
-            emit boardChanged(*result.board);
-        }
-        return true;
+        return result;
     }
-    return false;
+    return std::nullopt;
 }
 
 // A pause between attempts so that the same finger is not taken twice; an end cuts it short.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "BoardSnapshot.h"
+#include "PunchResult.h"
 
 #include <QObject>
 
 #include <atomic>
+#include <optional>
 
 class Sounds;
 class quorvDatabase;
@@ -37,7 +39,7 @@ signals:
 private:
     bool stopping() const;
     void attempt();
-    bool punchFirstMatch();
+    std::optional<PunchResult> punchFirstMatch();
     void pause(int milliseconds);
 
     quorvDatabase& m_db;
