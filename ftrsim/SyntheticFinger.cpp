@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace ftrsim {
 
@@ -30,6 +31,17 @@ struct Bump
 {
     double x, y, dx, dy, spread;
 };
+
+// Moves a point of the print by the smooth, local pushes of the skin pressed on the sensor.
+void pushByBumps(std::span<const Bump> bumps, int x, int y, double& px, double& py)
+{
+    for (const Bump& bump : bumps) {
+        const double d2 = (x - bump.x) * (x - bump.x) + (y - bump.y) * (y - bump.y);
+        const double weight = std::exp(-d2 / (2 * bump.spread * bump.spread));
+        px += bump.dx * weight;
+        py += bump.dy * weight;
+    }
+}
 
 // Realistic placements draw from their own stream, so steady ones stay as they were.
 constexpr std::uint64_t realisticSeed = 0x5265616C69ULL;
@@ -215,12 +227,7 @@ GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact placemen
             double grey = 245.0;
             if (edge > 0) {
                 double px = x - 160.0 - shiftX, py = y - 240.0 - shiftY;
-                for (const Bump& bump : bumps) {
-                    const double d2 = (x - bump.x) * (x - bump.x) + (y - bump.y) * (y - bump.y);
-                    const double weight = std::exp(-d2 / (2 * bump.spread * bump.spread));
-                    px += bump.dx * weight;
-                    py += bump.dy * weight;
-                }
+                pushByBumps(bumps, x, y, px, py);
                 const double mx = cosA * px + sinA * py + canvasCentreX;
                 const double my = -sinA * px + cosA * py + canvasCentreY;
                 const double ridge = 1.0 / (1.0 + std::exp(-5.0 * (sampleMaster(mx, my) + pressure)));
@@ -293,12 +300,7 @@ GreyImage SyntheticFinger::realisticImpression(std::uint32_t impression) const
                     x - 160.0 - shiftX + stretch * reach * std::cos(stretchAngle) - twist * reach * ry;
                 double py =
                     y - 240.0 - shiftY + stretch * reach * std::sin(stretchAngle) + twist * reach * rx;
-                for (const Bump& bump : bumps) {
-                    const double d2 = (x - bump.x) * (x - bump.x) + (y - bump.y) * (y - bump.y);
-                    const double weight = std::exp(-d2 / (2 * bump.spread * bump.spread));
-                    px += bump.dx * weight;
-                    py += bump.dy * weight;
-                }
+                pushByBumps(bumps, x, y, px, py);
                 const double mx = cosA * px + sinA * py + canvasCentreX;
                 const double my = -sinA * px + cosA * py + canvasCentreY;
                 double blotch = 0;
