@@ -1,12 +1,19 @@
 #include "TMainForm.h"
 
+#include "TWorkingForm.h"
+
 #include "clock/ClockText.h"
+#include "clock/LoginGate.h"
 #include "clock/PresenceBoard.h"
 #include "clock/PunchLoop.h"
 #include "finger/CancelOperation.h"
+#include "gui/FormAction.h"
+#include "gui/ModalDialog.h"
 #include "gui/TYesNoForm.h"
+#include "master/TSettingForm.h"
 #include "store/ColumnWidthTable.h"
 #include "store/DateTime.h"
+#include "store/EmployeeTable.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
@@ -69,11 +76,12 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
       minEmployee(namedLabel("minEmployee", QStringLiteral("0"), this)),
       totalEmployee(namedLabel("totalEmployee", QStringLiteral("0"), this)),
       totalBranch(namedLabel("totalBranch", QStringLiteral("0"), this)),
-      startAction(makeAction("startAction", QStringLiteral("開始打卡 f2"), {}, Qt::Key_F2)),
-      endAction(makeAction("endAction", QStringLiteral("結束打卡 F3"), QStringLiteral("下班"), Qt::Key_F3)),
-      settingAction(
-          makeAction("settingAction", QStringLiteral("進入設定 F9"), QStringLiteral("設定"), Qt::Key_F9)),
-      exitAction(makeAction("exitAction", {}, QStringLiteral("離開此系統"), Qt::Key_F12)),
+      startAction(FormAction::make(this, "startAction", QStringLiteral("開始打卡 f2"), {}, Qt::Key_F2)),
+      endAction(FormAction::make(this, "endAction", QStringLiteral("結束打卡 F3"), QStringLiteral("下班"),
+                                 Qt::Key_F3)),
+      settingAction(FormAction::make(this, "settingAction", QStringLiteral("進入設定 F9"),
+                                     QStringLiteral("設定"), Qt::Key_F9)),
+      exitAction(FormAction::make(this, "exitAction", {}, QStringLiteral("離開此系統"), Qt::Key_F12)),
       ActionList1{startAction, endAction, settingAction, exitAction},
       punchPauseMilliseconds(PunchLoop::defaultPauseMilliseconds), m_db(db), m_sounds(sounds),
       m_clockTimer(new QTimer(this))
@@ -144,17 +152,6 @@ TMainForm::~TMainForm()
 QFont TMainForm::stationFont()
 {
     return QFont(QStringLiteral("AR PL UMing TW"), 11);
-}
-
-QAction* TMainForm::makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    action->setToolTip(hint.isEmpty() ? caption : hint);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    return action;
 }
 
 QWidget* TMainForm::buildRightPanel()
@@ -361,6 +358,34 @@ void TMainForm::endActionExecute()
 
 void TMainForm::settingActionExecute()
 {
+    std::int64_t loginEmployee = 0;
+    UnitOfWork gate(m_db, UnitOfWork::Read);
+    const bool loginRequired = LoginGate::isRequired(m_db);
+    gate.commit();
+    if (loginRequired) {
+        TWorkingForm login(m_db, this);
+        if (ModalDialog::exec(login) != QDialog::Accepted) {
+            return;
+        }
+        UnitOfWork reading(m_db, UnitOfWork::Read);
+        const std::optional<Employee> employee = EmployeeTable::find(m_db, login.loginEmployee);
+        const bool allowed = employee && LoginGate::maySettings(m_db, *employee);
+        reading.rollback();
+        if (!allowed) {
+            const QString refusal = QStringLiteral("員工") +
+                                    QString::fromStdString(employee ? employee->name : std::string()) +
+                                    QStringLiteral("沒有設定權限.");
+            message->setText(refusal);
+            TYesNoForm::showMessage(refusal, this);
+            return;
+        }
+        loginEmployee = login.loginEmployee;
+    }
+    {
+        TSettingForm hub(m_db, this);
+        hub.loginEmployee = loginEmployee;
+        ModalDialog::exec(hub);
+    }
     UnitOfWork reading(m_db, UnitOfWork::Read);
     refreshBoard();
     reading.commit();

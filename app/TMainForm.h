@@ -78,7 +78,6 @@ private:
     void updateClocks();
     QWidget* buildRightPanel();
     QWidget* buildCounters();
-    QAction* makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key);
 
     quorvDatabase& m_db;
     Sounds& m_sounds;

@@ -1,5 +1,6 @@
 #include "BranchTable.h"
 
+#include "SearchSelection.h"
 #include "Statement.h"
 
 namespace {
@@ -51,4 +52,59 @@ int BranchTable::count(quorvDatabase& db)
     Statement select(db, "SELECT count(*) FROM Branch");
     select.next();
     return int(select.integer(0));
+}
+
+void BranchTable::update(quorvDatabase& db, const Branch& branch)
+{
+    Statement update(db, "UPDATE Branch SET name = ?, district = ?, phone = ?, address = ?, remark = ? "
+                         "WHERE oid = ?");
+    update.bind(branch.name).bind(branch.district).bind(branch.phone).bind(branch.address);
+    update.bind(branch.remark).bind(branch.oid);
+    update.run();
+}
+
+void BranchTable::remove(quorvDatabase& db, std::int64_t oid)
+{
+    Statement remove(db, "DELETE FROM Branch WHERE oid = ?");
+    remove.bind(oid);
+    remove.run();
+}
+
+std::optional<Branch> BranchTable::findByName(quorvDatabase& db, const std::string& name)
+{
+    Statement select(db, (std::string(selectBranch) + " WHERE name = ? ORDER BY oid LIMIT 1").c_str());
+    select.bind(name);
+    if (!select.next()) {
+        return std::nullopt;
+    }
+    return readBranch(select);
+}
+
+bool BranchTable::isHeld(quorvDatabase& db, std::int64_t oid)
+{
+    Statement select(db, "SELECT 1 FROM Employee WHERE branch = ? LIMIT 1");
+    select.bind(oid);
+    return select.next();
+}
+
+std::vector<std::string> BranchTable::districts(quorvDatabase& db)
+{
+    Statement select(db, "SELECT DISTINCT district FROM Branch ORDER BY district");
+    std::vector<std::string> districts;
+    while (select.next()) {
+        districts.push_back(select.text(0));
+    }
+    return districts;
+}
+
+SearchPage BranchTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
+{
+    SearchSelection selection{"Branch", "", "name, district", "ORDER BY name, oid", {}};
+    if (!filter.nameContains.empty()) {
+        selection.whereNameContains(filter.nameContains);
+    } else if (filter.district) {
+        selection.condition = "WHERE district = ?";
+        selection.values.emplace_back(*filter.district);
+    }
+    return selection.run(db, offset, limit);
 }

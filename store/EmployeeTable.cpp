@@ -1,5 +1,6 @@
 #include "EmployeeTable.h"
 
+#include "SearchSelection.h"
 #include "Statement.h"
 
 namespace {
@@ -103,4 +104,55 @@ int EmployeeTable::count(quorvDatabase& db)
     Statement select(db, "SELECT count(*) FROM Employee");
     select.next();
     return int(select.integer(0));
+}
+
+std::optional<Employee> EmployeeTable::findByNumber(quorvDatabase& db, std::int32_t id)
+{
+    Statement select(db, selectEmployees("WHERE id = ? ORDER BY oid LIMIT 1").c_str());
+    select.bind(id);
+    if (!select.next()) {
+        return std::nullopt;
+    }
+    return readEmployee(select);
+}
+
+SearchPage EmployeeTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
+{
+    SearchSelection selection{"Employee", "", "id, name", "ORDER BY id, oid", {}};
+    if (filter.number) {
+        selection.condition = "WHERE id = ?";
+        selection.values.emplace_back(std::int64_t(*filter.number));
+    } else if (!filter.nameContains.empty()) {
+        selection.whereNameContains(filter.nameContains);
+    }
+    return selection.run(db, offset, limit);
+}
+
+std::vector<Employee> EmployeeTable::loginCandidates(quorvDatabase& db)
+{
+    Statement select(db, selectEmployees("WHERE quit = 0 AND password <> '' ORDER BY oid").c_str());
+    std::vector<Employee> employees;
+    while (select.next()) {
+        employees.push_back(readEmployee(select));
+    }
+    return employees;
+}
+
+void EmployeeTable::setPassword(quorvDatabase& db, std::int64_t oid, const std::string& hash)
+{
+    Statement update(db, "UPDATE Employee SET password = ? WHERE oid = ?");
+    update.bind(hash).bind(oid);
+    update.run();
+}
+
+std::vector<EmployeeListEntry> EmployeeTable::currentList(quorvDatabase& db)
+{
+    Statement select(db, "SELECT e.id, e.name, p.name, e.hkid, e.phone, e.salary FROM Employee e "
+                         "JOIN POsition p ON p.oid = e.position WHERE e.quit = 0 ORDER BY e.id, e.oid");
+    std::vector<EmployeeListEntry> entries;
+    while (select.next()) {
+        entries.push_back({std::int32_t(select.integer(0)), select.text(1), select.text(2), select.text(3),
+                           select.text(4), std::int32_t(select.integer(5))});
+    }
+    return entries;
 }

@@ -1,11 +1,23 @@
 #pragma once
 
 #include "Employee.h"
+#include "SearchPage.h"
 
 #include <optional>
 #include <vector>
 
 class quorvDatabase;
+
+// One line of the list of current employees.
+struct EmployeeListEntry
+{
+    std::int32_t id = 0;
+    std::string name;
+    std::string positionName;
+    std::string hkid;
+    std::string phone;
+    std::int32_t salary = 0;
+};
 
 class EmployeeTable
 {
@@ -16,4 +28,13 @@ public:
     // Every employee in table order (oldest first), left ones included.
     static std::vector<Employee> all(quorvDatabase& db);
     static int count(quorvDatabase& db);
+    static std::optional<Employee> findByNumber(quorvDatabase& db, std::int32_t id);
+    // Ordered by number; the cells are the number and the name.
+    static SearchPage search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit);
+    // Employees who have not left and have a password, in table order: who may log in.
+    static std::vector<Employee> loginCandidates(quorvDatabase& db);
+    // An empty hash clears the password.
+    static void setPassword(quorvDatabase& db, std::int64_t oid, const std::string& hash);
+    // Employees who have not left, ordered by number, with their position's name.
+    static std::vector<EmployeeListEntry> currentList(quorvDatabase& db);
 };

@@ -33,3 +33,15 @@ std::vector<OfficeHour> OfficeHourTable::ofPosition(quorvDatabase& db, std::int6
     }
     return slots;
 }
+
+void OfficeHourTable::replaceOfPosition(quorvDatabase& db, std::int64_t position,
+                                        std::vector<OfficeHour> slots)
+{
+    Statement remove(db, "DELETE FROM OfficeHour WHERE position = ?");
+    remove.bind(position);
+    remove.run();
+    for (OfficeHour& slot : slots) {
+        slot.position = position;
+        insert(db, slot);
+    }
+}

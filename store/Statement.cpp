@@ -86,6 +86,11 @@ std::int64_t Statement::lastInsertOid() const
     return sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement));
 }
 
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
 std::int64_t Statement::integer(int column) const
 {
     return sqlite3_column_int64(m_statement, column);

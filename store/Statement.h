@@ -34,6 +34,7 @@ public:
     void run();
     std::int64_t lastInsertOid() const;
 
+    int columnCount() const;
     std::int64_t integer(int column) const;
     std::string text(int column) const;
     std::vector<std::uint8_t> bytes(int column) const;

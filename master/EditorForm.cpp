@@ -1,0 +1,65 @@
+#include "EditorForm.h"
+
+#include "gui/FormAction.h"
+#include "gui/TYesNoForm.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+EditorForm::EditorForm(QWidget* owner)
+    : QDialog(owner),
+      saveAction(FormAction::make(this, "saveAction", QStringLiteral("儲存"), {}, Qt::Key_F5)),
+      exitAction(FormAction::make(this, "exitAction", QStringLiteral("取消"), QStringLiteral("關閉這視窗"),
+                                  Qt::Key_F12))
+{
+    connect(saveAction, &QAction::triggered, this, &EditorForm::saveActionExecute);
+    connect(exitAction, &QAction::triggered, this, &EditorForm::exitActionExecute);
+}
+
+void EditorForm::exitActionExecute()
+{
+    reject();
+}
+
+void EditorForm::refuse(QLineEdit* field, const QString& text)
+{
+    TYesNoForm::showMessage(text, this);
+    field->selectAll();
+    field->setFocus();
+}
+
+void EditorForm::onEnter(QWidget* field, bool withTab, std::function<void()> handler)
+{
+    m_keyHandlers.append({field, withTab, std::move(handler)});
+    field->installEventFilter(this);
+}
+
+void EditorForm::checkNameOnEnter(QLineEdit* name, const QList<QWidget*>& fields, const QString& nameFault)
+{
+    for (QWidget* field : fields) {
+        onEnter(field, true, [this, name, nameFault] {
+            if (name->text().trimmed().isEmpty()) {
+                TYesNoForm::showMessage(nameFault, this);
+                name->selectAll();
+            } else {
+                focusNext();
+            }
+        });
+    }
+}
+
+bool EditorForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        for (const KeyHandler& entry : std::as_const(m_keyHandlers)) {
+            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (entry.field == watched && (enter || (entry.withTab && key == Qt::Key_Tab))) {
+                entry.handler();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

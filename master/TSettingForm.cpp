@@ -1,0 +1,397 @@
+#include "TSettingForm.h"
+
+#include "TBranchForm.h"
+#include "TBranchSearchForm.h"
+#include "TEmployeeSearchForm.h"
+#include "TPositionForm.h"
+#include "TPositionSearchForm.h"
+
+#include "gui/FormAction.h"
+#include "gui/ModalDialog.h"
+#include "gui/TYesNoForm.h"
+#include "store/BranchTable.h"
+#include "store/EmployeeTable.h"
+#include "store/OfficeHourTable.h"
+#include "store/PositionTable.h"
+#include "store/UnitOfWork.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
+
+// Removing a picked record that nothing may still use.
+struct TSettingForm::Deletion
+{
+    std::function<std::optional<QString>()> name; // none when the record is gone
+    std::function<bool()> inUse;
+    QString inUseBefore; // the refusal is inUseBefore, the name, inUseAfter
+    QString inUseAfter;
+    QString question; // asked as question, the name, "?"
+    std::function<void()> remove;
+};
+
+TSettingForm::TSettingForm(quorvDatabase& db, QWidget* owner)
+    : QDialog(owner), totalBranch(new QLabel(this)), totalPosition(new QLabel(this)),
+      totalEmployee(new QLabel(this)),
+      insertBranchAction(
+          FormAction::make(this, "insertBranchAction", QStringLiteral("加入分行"), {}, Qt::Key_F2)),
+      updateBranchAction(
+          FormAction::make(this, "updateBranchAction", QStringLiteral("更改分行"), {}, Qt::Key_F3)),
+      deleteBranchAction(
+          FormAction::make(this, "deleteBranchAction", QStringLiteral("刪除分行"), {}, Qt::Key_F4)),
+      insertPositionAction(
+          FormAction::make(this, "insertPositionAction", QStringLiteral("加入職位"), {}, Qt::Key_F6)),
+      updatePositionAction(
+          FormAction::make(this, "updatePositionAction", QStringLiteral("更改職位"), {}, Qt::Key_F7)),
+      deletePositionAction(
+          FormAction::make(this, "deletePositionAction", QStringLiteral("刪除職位"), {}, Qt::Key_F8)),
+      insertEmployeeAction(
+          FormAction::make(this, "insertEmployeeAction", QStringLiteral("加入員工"), {}, Qt::Key_F10)),
+      updateEmployeeAction(
+          FormAction::make(this, "updateEmployeeAction", QStringLiteral("更改員工"), {}, Qt::Key_F11)),
+      deleteEmployeeAction(
+          FormAction::make(this, "deleteEmployeeAction", QStringLiteral("刪除員工"), {}, Qt::Key_F12)),
+      reportAction(FormAction::make(this, "reportAction", QStringLiteral("報表"), {}, Qt::Key_F5)),
+      backupAction(
+          FormAction::make(this, "backupAction", QStringLiteral("備份"), QStringLiteral("備份資料庫"))),
+      removeHistoryAction(FormAction::make(this, "removeHistoryAction", QStringLiteral("清除"),
+                                           QStringLiteral("清除員工以住記錄"))),
+      exitAction(FormAction::make(this, "exitAction", QStringLiteral("關閉"), QStringLiteral("關閉此視窗"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_Q))),
+      m_db(db)
+{
+    setObjectName(QStringLiteral("TSettingForm"));
+    setWindowTitle(QStringLiteral("設定"));
+    totalBranch->setObjectName(QStringLiteral("totalBranch"));
+    totalPosition->setObjectName(QStringLiteral("totalPosition"));
+    totalEmployee->setObjectName(QStringLiteral("totalEmployee"));
+    connectActions();
+
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(buildGroup(QStringLiteral("分行"), totalBranch,
+                                 {insertBranchAction, updateBranchAction, deleteBranchAction}));
+    groups->addWidget(buildGroup(QStringLiteral("職位"), totalPosition,
+                                 {insertPositionAction, updatePositionAction, deletePositionAction}));
+    groups->addWidget(buildGroup(QStringLiteral("員工"), totalEmployee,
+                                 {insertEmployeeAction, updateEmployeeAction, deleteEmployeeAction}));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(groups);
+    layout->addWidget(buildBottomBar());
+
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    showBranchCount();
+    showPositionCount();
+    showEmployeeCount();
+    reading.commit();
+}
+
+void TSettingForm::connectActions()
+{
+    const QList<std::pair<QAction*, void (TSettingForm::*)()>> handlers{
+        {insertBranchAction, &TSettingForm::insertBranchActionExecute},
+        {updateBranchAction, &TSettingForm::updateBranchActionExecute},
+        {deleteBranchAction, &TSettingForm::deleteBranchActionExecute},
+        {insertPositionAction, &TSettingForm::insertPositionActionExecute},
+        {updatePositionAction, &TSettingForm::updatePositionActionExecute},
+        {deletePositionAction, &TSettingForm::deletePositionActionExecute},
+        {insertEmployeeAction, &TSettingForm::insertEmployeeActionExecute},
+        {updateEmployeeAction, &TSettingForm::updateEmployeeActionExecute},
+        {deleteEmployeeAction, &TSettingForm::deleteEmployeeActionExecute},
+        {reportAction, &TSettingForm::reportActionExecute},
+        {backupAction, &TSettingForm::backupActionExecute},
+        {removeHistoryAction, &TSettingForm::removeHistoryActionExecute},
+        {exitAction, &TSettingForm::exitActionExecute}};
+    for (const auto& [action, handler] : handlers) {
+        connect(action, &QAction::triggered, this, handler);
+    }
+}
+
+QWidget* TSettingForm::buildGroup(const QString& title, QLabel* counter, const QList<QAction*>& actions)
+{
+    auto* group = new QGroupBox(title, this);
+    auto* column = new QVBoxLayout(group);
+    column->addWidget(counter);
+    for (QAction* action : actions) {
+        QPushButton* button = FormAction::button(action, group);
+        button->setText(action->text() + QLatin1Char(' ') + action->shortcut().toString());
+        column->addWidget(button);
+    }
+    return group;
+}
+
+QWidget* TSettingForm::buildBottomBar()
+{
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    for (QAction* action : {reportAction, backupAction, removeHistoryAction}) {
+        row->addWidget(FormAction::button(action, bar));
+    }
+    row->addStretch();
+    row->addWidget(FormAction::button(exitAction, bar));
+    return bar;
+}
+
+void TSettingForm::showBranchCount()
+{
+    totalBranch->setText(QStringLiteral("總分行: %1 個").arg(BranchTable::count(m_db)));
+}
+
+void TSettingForm::showPositionCount()
+{
+    totalPosition->setText(QStringLiteral("總職位: %1 個").arg(PositionTable::count(m_db)));
+}
+
+void TSettingForm::showEmployeeCount()
+{
+    totalEmployee->setText(QStringLiteral("總員工: %1 人").arg(EmployeeTable::count(m_db)));
+}
+
+std::int64_t TSettingForm::pick(TSearchForm& search)
+{
+    if (!search.loadPage() || ModalDialog::exec(search) != QDialog::Accepted) {
+        return 0;
+    }
+    return search.selected;
+}
+
+void TSettingForm::refuseName(QLineEdit* name, const QString& text)
+{
+    TYesNoForm::showMessage(text, this);
+    name->selectAll();
+    name->setFocus();
+}
+
+void TSettingForm::notAvailableYet(const QString& window)
+{
+    TYesNoForm::showMessage(window + QStringLiteral("視窗尚未提供."), this);
+}
+
+void TSettingForm::insertBranchActionExecute()
+{
+    TBranchForm editor(this);
+    while (ModalDialog::exec(editor) == QDialog::Accepted) {
+        UnitOfWork writing(m_db);
+        const Branch branch = editor.record();
+        if (BranchTable::findByName(m_db, branch.name)) {
+            writing.rollback();
+            refuseName(editor.name, QStringLiteral("分行名稱已存在."));
+            continue;
+        }
+        BranchTable::insert(m_db, branch);
+        showBranchCount();
+        writing.commit();
+        return;
+    }
+}
+
+void TSettingForm::updateBranchActionExecute()
+{
+    TBranchSearchForm search(m_db, this);
+    const std::int64_t oid = pick(search);
+    if (oid == 0) {
+        return;
+    }
+    TBranchForm editor(this);
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    const std::optional<Branch> picked = BranchTable::find(m_db, oid);
+    reading.commit();
+    if (!picked) {
+        return;
+    }
+    editor.setRecord(*picked);
+    while (ModalDialog::exec(editor) == QDialog::Accepted) {
+        UnitOfWork writing(m_db);
+        const std::optional<Branch> stored = BranchTable::find(m_db, oid);
+        if (!stored) {
+            return;
+        }
+        Branch changed = editor.record();
+        changed.oid = oid;
+        if (changed.name != stored->name && BranchTable::findByName(m_db, changed.name)) {
+            writing.rollback();
+            refuseName(editor.name, QStringLiteral("分行名稱已存在."));
+            continue;
+        }
+        BranchTable::update(m_db, changed);
+        writing.commit();
+        return;
+    }
+}
+
+void TSettingForm::deleteBranchActionExecute()
+{
+    TBranchSearchForm search(m_db, this);
+    const std::int64_t oid = pick(search);
+    if (oid == 0) {
+        return;
+    }
+    runDelete({[this, oid]() -> std::optional<QString> {
+                   const std::optional<Branch> branch = BranchTable::find(m_db, oid);
+                   return branch ? std::optional(QString::fromStdString(branch->name)) : std::nullopt;
+               },
+               [this, oid] { return BranchTable::isHeld(m_db, oid); }, QStringLiteral("分行"),
+               QStringLiteral("有員工記錄, 不能刪除."), QStringLiteral("刪除分行"),
+               [this, oid] {
+                   BranchTable::remove(m_db, oid);
+                   showBranchCount();
+               }});
+}
+
+void TSettingForm::runDelete(const Deletion& deletion)
+{
+    const auto refuse = [this, &deletion](const QString& name) {
+        TYesNoForm::showMessage(deletion.inUseBefore + name + deletion.inUseAfter, this);
+    };
+    QString name;
+    {
+        UnitOfWork reading(m_db, UnitOfWork::Read);
+        const std::optional<QString> found = deletion.name();
+        const bool inUse = found && deletion.inUse();
+        reading.commit();
+        if (!found) {
+            return;
+        }
+        if (inUse) {
+            refuse(*found);
+            return;
+        }
+        name = *found;
+    }
+    // Asked without the write lock, so that no punch waits on the user; the restriction is
+    // checked again under the lock.
+    if (!TYesNoForm::askYesNo(deletion.question + name + QStringLiteral("?"), this)) {
+        return;
+    }
+    UnitOfWork writing(m_db);
+    if (!deletion.name()) {
+        return;
+    }
+    if (deletion.inUse()) {
+        writing.rollback();
+        refuse(name);
+        return;
+    }
+    deletion.remove();
+    writing.commit();
+}
+
+void TSettingForm::insertPositionActionExecute()
+{
+    TPositionForm editor(this);
+    while (ModalDialog::exec(editor) == QDialog::Accepted) {
+        UnitOfWork writing(m_db);
+        const POsition position = editor.record();
+        if (PositionTable::findByName(m_db, position.name)) {
+            writing.rollback();
+            refuseName(editor.name, QStringLiteral("職位已存在."));
+            continue;
+        }
+        const std::int64_t oid = PositionTable::insert(m_db, position);
+        if (editor.hoursChanged) {
+            OfficeHourTable::replaceOfPosition(m_db, oid, editor.hours().toRecords());
+        }
+        showPositionCount();
+        writing.commit();
+        return;
+    }
+}
+
+void TSettingForm::updatePositionActionExecute()
+{
+    TPositionSearchForm search(m_db, this);
+    const std::int64_t oid = pick(search);
+    if (oid == 0) {
+        return;
+    }
+    TPositionForm editor(this);
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    const std::optional<POsition> picked = PositionTable::find(m_db, oid);
+    const std::vector<OfficeHour> hours = OfficeHourTable::ofPosition(m_db, oid);
+    reading.commit();
+    if (!picked) {
+        return;
+    }
+    editor.setRecord(*picked);
+    editor.setHours(OfficeHourGrid::fromRecords(hours));
+    while (ModalDialog::exec(editor) == QDialog::Accepted) {
+        UnitOfWork writing(m_db);
+        const std::optional<POsition> stored = PositionTable::find(m_db, oid);
+        if (!stored) {
+            return;
+        }
+        POsition changed = editor.record();
+        changed.oid = oid;
+        if (changed.name != stored->name && PositionTable::findByName(m_db, changed.name)) {
+            writing.rollback();
+            refuseName(editor.name, QStringLiteral("職位已存在."));
+            continue;
+        }
+        if (editor.hoursChanged) {
+            OfficeHourTable::replaceOfPosition(m_db, oid, editor.hours().toRecords());
+        }
+        PositionTable::update(m_db, changed);
+        writing.commit();
+        return;
+    }
+}
+
+void TSettingForm::deletePositionActionExecute()
+{
+    TPositionSearchForm search(m_db, this);
+    const std::int64_t oid = pick(search);
+    if (oid == 0) {
+        return;
+    }
+    runDelete({[this, oid]() -> std::optional<QString> {
+                   const std::optional<POsition> position = PositionTable::find(m_db, oid);
+                   return position ? std::optional(QString::fromStdString(position->name)) : std::nullopt;
+               },
+               [this, oid] { return PositionTable::isHeld(m_db, oid); }, QStringLiteral("職位"),
+               QStringLiteral("有員工使用, 不能刪除."), QStringLiteral("刪除職位"),
+               [this, oid] {
+                   PositionTable::remove(m_db, oid);
+                   showPositionCount();
+               }});
+}
+
+void TSettingForm::insertEmployeeActionExecute()
+{
+    notAvailableYet(QStringLiteral("員工資料"));
+}
+
+void TSettingForm::updateEmployeeActionExecute()
+{
+    notAvailableYet(QStringLiteral("員工資料"));
+}
+
+void TSettingForm::deleteEmployeeActionExecute()
+{
+    notAvailableYet(QStringLiteral("員工資料"));
+}
+
+void TSettingForm::reportActionExecute()
+{
+    notAvailableYet(QStringLiteral("報表"));
+}
+
+void TSettingForm::backupActionExecute()
+{
+    notAvailableYet(QStringLiteral("備份"));
+}
+
+void TSettingForm::removeHistoryActionExecute()
+{
+    notAvailableYet(QStringLiteral("清除上班記錄"));
+}
+
+void TSettingForm::exitActionExecute()
+{
+    close();
+}

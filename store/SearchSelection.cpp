@@ -1,0 +1,59 @@
+#include "SearchSelection.h"
+
+#include "Statement.h"
+
+namespace {
+
+// A "contains" pattern in which the typed text's own wildcards match only themselves.
+std::string containsPattern(const std::string& text)
+{
+    std::string pattern = "%";
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '\\') {
+            pattern += '\\';
+        }
+        pattern += c;
+    }
+    return pattern + '%';
+}
+
+void bindValues(Statement& statement, const std::vector<std::variant<std::int64_t, std::string>>& values)
+{
+    for (const auto& value : values) {
+        std::visit([&statement](const auto& v) { statement.bind(v); }, value);
+    }
+}
+
+} // namespace
+
+void SearchSelection::whereNameContains(const std::string& text)
+{
+    condition = "WHERE name LIKE ? ESCAPE '\\'";
+    values.emplace_back(containsPattern(text));
+}
+
+SearchPage SearchSelection::run(quorvDatabase& db, int offset, int limit) const
+{
+    SearchPage page;
+    Statement count(db, (std::string("SELECT count(*) FROM ") + table + ' ' + condition).c_str());
+    bindValues(count, values);
+    count.next();
+    page.total = int(count.integer(0));
+    if (page.total == 0 || offset >= page.total) {
+        return page;
+    }
+
+    const std::string sql = std::string("SELECT oid, ") + columns + " FROM " + table + ' ' + condition + ' ' +
+                            order + " LIMIT ? OFFSET ?";
+    Statement select(db, sql.c_str());
+    bindValues(select, values);
+    select.bind(std::int64_t(limit)).bind(std::int64_t(offset));
+    while (select.next()) {
+        SearchRow row{select.integer(0), {}};
+        for (int column = 1; column < select.columnCount(); ++column) {
+            row.cells.push_back(select.text(column));
+        }
+        page.rows.push_back(std::move(row));
+    }
+    return page;
+}
