@@ -3,6 +3,7 @@
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/OfficeHourTable.h"
+#include "store/PasswordHash.h"
 #include "store/PositionTable.h"
 #include "store/UnitOfWork.h"
 #include "store/WorkTable.h"
@@ -78,4 +79,11 @@ std::int64_t TestFirm::addWork(std::int64_t employee, const DateTime& enter, con
 std::vector<Work> TestFirm::workOf(std::int64_t employee)
 {
     return WorkTable::ofEmployee(m_db, employee);
+}
+
+void TestFirm::setPassword(std::int64_t employee, const std::string& password)
+{
+    UnitOfWork unit(m_db);
+    EmployeeTable::setPassword(m_db, employee, PasswordHash::hash(password));
+    unit.commit();
 }

@@ -27,6 +27,7 @@ public:
     std::int64_t addWork(std::int64_t employee, const DateTime& enter, const DateTime& leave,
                          std::int64_t lateEnter = 0);
     std::vector<Work> workOf(std::int64_t employee);
+    void setPassword(std::int64_t employee, const std::string& password);
 
 private:
     quorvDatabase& m_db;
