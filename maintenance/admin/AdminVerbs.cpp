@@ -4,6 +4,7 @@
 #include "AdminOutput.h"
 #include "BackupCommand.h"
 #include "DemoCommand.h"
+#include "PasswordCommand.h"
 #include "RestoreCommand.h"
 #include "VerifyCommand.h"
 
@@ -37,6 +38,8 @@ const Verb verbs[] = {
      &VerifyCommand::run},
     {"demo", "", "在空的資料庫載入示範公司: 兩間分行, 兩個職位, 六位已登記指模的員工", 0, nullptr,
      &DemoCommand::run},
+    {"password", "員工編號", "設定或清除員工的登入密碼 (空白即清除), 忘記設定密碼時用", 1, nullptr,
+     &PasswordCommand::run},
     {"help", "[動作]", "顯示說明", -1, nullptr, &help},
 };
 

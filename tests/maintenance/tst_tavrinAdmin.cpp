@@ -6,9 +6,12 @@
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestFirm.h"
+#include "clock/LoginGate.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/Statement.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QDir>
@@ -24,11 +27,13 @@ struct Run
     QString err;
 };
 
-Run admin(const QStringList& arguments, const QString& folder)
+Run admin(const QStringList& arguments, const QString& folder, const QByteArray& input = {})
 {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(qEnvironmentVariable("TAVRIN_ADMIN"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(120000))
         return run;
@@ -85,6 +90,7 @@ private slots:
     void verifyListsAndReportsDamage();
     void demoFirmIsEnrolledFromItsFingers();
     void optionsAnywhereAndHelp();
+    void passwordSetThenCleared();
     void wrongArguments_data();
     void wrongArguments();
 };
@@ -221,6 +227,51 @@ void TestTavrinAdmin::optionsAnywhereAndHelp()
     QVERIFY(
         verbHelp.out.startsWith(QStringLiteral("用法: tavrin-admin backup 備份檔.qbf [--max-size 位元組]")));
     QCOMPARE(admin({"restore", "--help"}, folder.path()).out, admin({"help", "restore"}, folder.path()).out);
+}
+
+void TestTavrinAdmin::passwordSetThenCleared()
+{
+    TempFolder folder;
+    std::int64_t manager = 0;
+    {
+        quorvDatabase db;
+        QVERIFY(db.open(QStringLiteral("Tavrin")));
+        TestFirm firm(db);
+        const std::int64_t position = firm.addPosition("經理", POsition::Punch | POsition::Settings);
+        manager = firm.addEmployee(7, "陳大文", firm.addBranch("總行"), position);
+        firm.addEmployee(8, "李小明", 1, position);
+    }
+    const auto loginWith = [](const std::string& password) -> std::int64_t {
+        quorvDatabase db;
+        if (!db.open(QStringLiteral("Tavrin"))) {
+            return -1;
+        }
+        UnitOfWork reading(db, UnitOfWork::Read);
+        if (!LoginGate::isRequired(db)) {
+            return 0;
+        }
+        const std::optional<Employee> employee = LoginGate::login(db, password);
+        return employee ? employee->oid : 0;
+    };
+
+    Run run = admin({QStringLiteral("password"), QStringLiteral("7")}, folder.path(), "O'Neil; DROP\n");
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.trimmed(), QStringLiteral("員工陳大文的密碼已設定."));
+    QCOMPARE(loginWith("O'Neil; DROP"), manager);
+
+    // Another employee may not take the same password: the login could not tell them apart.
+    run = admin({QStringLiteral("password"), QStringLiteral("8")}, folder.path(), "O'Neil; DROP\n");
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("員工登入密碼已存在.")), qPrintable(run.err));
+
+    run = admin({QStringLiteral("password"), QStringLiteral("7")}, folder.path(), "\n");
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.trimmed(), QStringLiteral("員工陳大文的密碼已清除."));
+    QCOMPARE(loginWith("O'Neil; DROP"), std::int64_t(0));
+
+    run = admin({QStringLiteral("password"), QStringLiteral("9")}, folder.path(), "x\n");
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("沒有員工編號 9.")), qPrintable(run.err));
 }
 
 void TestTavrinAdmin::wrongArguments_data()
