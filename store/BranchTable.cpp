@@ -99,7 +99,8 @@ std::vector<std::string> BranchTable::districts(quorvDatabase& db)
 
 SearchPage BranchTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
 {
-    SearchSelection selection{"Branch", "", "name, district", "ORDER BY name, oid", {}};
+    SearchSelection selection{
+        "Branch", "", "name, district", "ORDER BY name, oid", "ORDER BY name DESC, oid DESC", {}};
     if (!filter.nameContains.empty()) {
         selection.whereNameContains(filter.nameContains);
     } else if (filter.district) {

@@ -118,7 +118,8 @@ std::optional<Employee> EmployeeTable::findByNumber(quorvDatabase& db, std::int3
 
 SearchPage EmployeeTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
 {
-    SearchSelection selection{"Employee", "", "id, name", "ORDER BY id, oid", {}};
+    SearchSelection selection{"Employee", "", "id, name", "ORDER BY id, oid", "ORDER BY id DESC, oid DESC",
+                              {}};
     if (filter.number) {
         selection.condition = "WHERE id = ?";
         selection.values.emplace_back(std::int64_t(*filter.number));

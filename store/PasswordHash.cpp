@@ -4,6 +4,12 @@
 
 namespace {
 
+// Argon2id with 19 MiB and two passes, the commonly recommended minimum: a login tries every
+// employee who has a password, so the cost is paid once per candidate. Stored texts carry their
+// own parameters, so older hashes still verify.
+constexpr unsigned long long opsLimit = 2;
+constexpr std::size_t memLimit = 19 * 1024 * 1024;
+
 bool ready()
 {
     static const bool initialised = sodium_init() >= 0;
@@ -15,9 +21,7 @@ bool ready()
 std::string PasswordHash::hash(const std::string& password)
 {
     char stored[crypto_pwhash_STRBYTES];
-    if (!ready() ||
-        crypto_pwhash_str(stored, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    if (!ready() || crypto_pwhash_str(stored, password.data(), password.size(), opsLimit, memLimit) != 0) {
         return {};
     }
     return stored;

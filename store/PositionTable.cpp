@@ -107,7 +107,8 @@ bool PositionTable::guardsSettings(quorvDatabase& db)
 
 SearchPage PositionTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
 {
-    SearchSelection selection{"POsition", "", "name", "ORDER BY name, oid", {}};
+    SearchSelection selection{"POsition", "", "name", "ORDER BY name, oid", "ORDER BY name DESC, oid DESC",
+                              {}};
     if (!filter.nameContains.empty()) {
         selection.whereNameContains(filter.nameContains);
     }

@@ -63,7 +63,8 @@ CREATE TABLE IF NOT EXISTS Employee (
     branch INTEGER REFERENCES Branch(oid),
     position INTEGER REFERENCES POsition(oid),
     finger BLOB NOT NULL DEFAULT x'');
-CREATE INDEX IF NOT EXISTS EmployeeId ON Employee(id);
+-- Covers the search dialog: a name filter scans this index, not the rows with their templates.
+CREATE INDEX IF NOT EXISTS EmployeeIdName ON Employee(id, name);
 CREATE INDEX IF NOT EXISTS EmployeeBranch ON Employee(branch);
 CREATE INDEX IF NOT EXISTS EmployeePosition ON Employee(position);
 

@@ -2,6 +2,8 @@
 
 #include "Statement.h"
 
+#include <algorithm>
+
 namespace {
 
 // A "contains" pattern in which the typed text's own wildcards match only themselves.
@@ -43,17 +45,23 @@ SearchPage SearchSelection::run(quorvDatabase& db, int offset, int limit) const
         return page;
     }
 
+    // A page past the middle is reached from the end: skipping rows costs a step each.
+    const bool fromEnd = offset > page.total / 2;
+    const int wanted = std::min(limit, page.total - offset);
     const std::string sql = std::string("SELECT oid, ") + columns + " FROM " + table + ' ' + condition + ' ' +
-                            order + " LIMIT ? OFFSET ?";
+                            (fromEnd ? reversed : order) + " LIMIT ? OFFSET ?";
     Statement select(db, sql.c_str());
     bindValues(select, values);
-    select.bind(std::int64_t(limit)).bind(std::int64_t(offset));
+    select.bind(std::int64_t(wanted)).bind(std::int64_t(fromEnd ? page.total - offset - wanted : offset));
     while (select.next()) {
         SearchRow row{select.integer(0), {}};
         for (int column = 1; column < select.columnCount(); ++column) {
             row.cells.push_back(select.text(column));
         }
         page.rows.push_back(std::move(row));
+    }
+    if (fromEnd) {
+        std::reverse(page.rows.begin(), page.rows.end());
     }
     return page;
 }

@@ -16,7 +16,8 @@ struct SearchSelection
     const char* table;
     const char* condition; // "" for every record, else "WHERE ..." with ? for each value
     const char* columns;   // listed after oid, each read as text
-    const char* order;     // "ORDER BY ..."
+    const char* order;     // "ORDER BY ...", unique
+    const char* reversed;  // the same order backwards
     std::vector<std::variant<std::int64_t, std::string>> values;
 
     // Records whose name holds `text` anywhere.
