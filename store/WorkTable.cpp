@@ -90,3 +90,26 @@ std::vector<Work> WorkTable::ofEmployee(quorvDatabase& db, std::int64_t employee
     }
     return records;
 }
+
+std::vector<WorkTable::EmployeeCount> WorkTable::countEnteredUpTo(quorvDatabase& db, const DateTime& bound)
+{
+    Statement select(db, "SELECT e.id, e.name, count(*) FROM Work w JOIN Employee e ON e.oid = w.employee "
+                         "WHERE w.enter <= ? GROUP BY w.employee ORDER BY w.employee");
+    select.bind(bound);
+    std::vector<EmployeeCount> counts;
+    while (select.next()) {
+        counts.push_back({std::int32_t(select.integer(0)), select.text(1), select.integer(2)});
+    }
+    return counts;
+}
+
+std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, std::int32_t employeeId, const DateTime& bound)
+{
+    Statement remove(db, "DELETE FROM Work WHERE employee IN (SELECT oid FROM Employee WHERE id = ?) "
+                         "AND enter <= ?");
+    remove.bind(employeeId).bind(bound);
+    remove.run();
+    Statement changes(db, "SELECT changes()");
+    changes.next();
+    return changes.integer(0);
+}
