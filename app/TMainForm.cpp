@@ -5,12 +5,14 @@
 #include "clock/PunchLoop.h"
 #include "finger/CancelOperation.h"
 #include "gui/TYesNoForm.h"
+#include "maintenance/TBackupForm.h"
 #include "store/ColumnWidthTable.h"
 #include "store/DateTime.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -38,6 +40,19 @@ const GridColumn gridColumns[] = {{"時間", 80}, {"日期", 70}, {"員工", 50}
 constexpr int gridRowHeight = 28;
 
 const char* const idlePrompt = "按 [開始打卡] 鈕開始打卡";
+
+constexpr int dailyBackupCheckMilliseconds = 60 * 1000;
+
+QString backupMessage(const AutomaticBackup::Outcome& outcome)
+{
+    if (!outcome.written)
+        return QStringLiteral("自動備份失敗: ") + outcome.error;
+    const DateTime::Parts at = outcome.at.parts();
+    return QStringLiteral("自動備份完成 %1/%2/%3 %4")
+        .arg(at.year)
+        .arg(ClockText::twoDigits(at.month), ClockText::twoDigits(at.day),
+             ClockText::hourMinute(at.hour, at.minute));
+}
 
 QLabel* namedLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -76,7 +91,7 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
       exitAction(makeAction("exitAction", {}, QStringLiteral("離開此系統"), Qt::Key_F12)),
       ActionList1{startAction, endAction, settingAction, exitAction},
       punchPauseMilliseconds(PunchLoop::defaultPauseMilliseconds), m_db(db), m_sounds(sounds),
-      m_clockTimer(new QTimer(this))
+      m_clockTimer(new QTimer(this)), m_dailyBackupTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("指模打卡系統"));
@@ -134,6 +149,7 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
     connect(m_clockTimer, &QTimer::timeout, this, &TMainForm::updateClocks);
     m_clockTimer->start(1000);
     updateClocks();
+    connect(m_dailyBackupTimer, &QTimer::timeout, this, &TMainForm::dailyBackupCheck);
 }
 
 TMainForm::~TMainForm()
@@ -230,6 +246,8 @@ void TMainForm::FormShow()
     restoreColumnWidths();
     refreshBoard();
     work.commit();
+    dailyBackupCheck();
+    m_dailyBackupTimer->start(dailyBackupCheckMilliseconds);
 }
 
 void TMainForm::forceClose(const QString& text)
@@ -397,7 +415,20 @@ bool TMainForm::FormClose()
         }
     }
     saveColumnWidths();
+    m_dailyBackupTimer->stop();
+    TBackupForm(m_db, this).backupOnExit();
     stopPunchLoop();
     m_clockTimer->stop();
     return true;
+}
+
+void TMainForm::dailyBackupCheck()
+{
+    // A dialog may be part way through work of its own, and the backup holds the window thread.
+    if (!m_db.isOpen() || QApplication::activeModalWidget()) {
+        return;
+    }
+    if (const std::optional<AutomaticBackup::Outcome> outcome = m_dailyBackup.runDailyIfDue(m_db)) {
+        setMessage(backupMessage(*outcome));
+    }
 }
