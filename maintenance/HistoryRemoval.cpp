@@ -24,12 +24,9 @@ std::vector<WorkTable::EmployeeCount> HistoryRemoval::counts(quorvDatabase& db, 
 std::int64_t HistoryRemoval::remove(quorvDatabase& db, const QDate& day,
                                     const QList<std::int32_t>& employeeIds)
 {
-    const DateTime last = bound(day);
     UnitOfWork work(db);
-    std::int64_t removed = 0;
-    for (const std::int32_t id : employeeIds) {
-        removed += WorkTable::removeEnteredUpTo(db, id, last);
-    }
+    const std::int64_t removed =
+        WorkTable::removeEnteredUpTo(db, {employeeIds.begin(), employeeIds.end()}, bound(day));
     work.commit();
     return removed;
 }

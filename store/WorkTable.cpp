@@ -103,13 +103,28 @@ std::vector<WorkTable::EmployeeCount> WorkTable::countEnteredUpTo(quorvDatabase&
     return counts;
 }
 
-std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, std::int32_t employeeId, const DateTime& bound)
+std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, const std::vector<std::int32_t>& employeeIds,
+                                          const DateTime& bound)
 {
-    Statement remove(db, "DELETE FROM Work WHERE employee IN (SELECT oid FROM Employee WHERE id = ?) "
-                         "AND enter <= ?");
-    remove.bind(employeeId).bind(bound);
+    // The chosen employees go into a table of this connection's own, so that one statement removes
+    // all their records.
+    Statement(db, "CREATE TEMP TABLE IF NOT EXISTS ChosenEmployee (id INTEGER PRIMARY KEY)").run();
+    Statement(db, "DELETE FROM ChosenEmployee").run();
+    Statement choose(db, "INSERT OR IGNORE INTO ChosenEmployee (id) VALUES (?)");
+    for (const std::int32_t id : employeeIds) {
+        choose.bind(id);
+        choose.run();
+        choose.reset();
+    }
+    // Walked in entry order, which is the order records were written in, so that each page of the
+    // table is rewritten once and not once per employee.
+    Statement remove(db, "DELETE FROM Work INDEXED BY WorkEnter WHERE enter <= ? AND employee IN "
+                         "(SELECT e.oid FROM Employee e JOIN ChosenEmployee c ON c.id = e.id)");
+    remove.bind(bound);
     remove.run();
     Statement changes(db, "SELECT changes()");
     changes.next();
-    return changes.integer(0);
+    const std::int64_t removed = changes.integer(0);
+    Statement(db, "DELETE FROM ChosenEmployee").run();
+    return removed;
 }

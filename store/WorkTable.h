@@ -41,6 +41,7 @@ public:
     };
     // Per employee in table order, the records entered at or before `bound`, open ones included.
     static std::vector<EmployeeCount> countEnteredUpTo(quorvDatabase& db, const DateTime& bound);
-    // Removes the records of the employee with this employee number entered at or before `bound`.
-    static std::int64_t removeEnteredUpTo(quorvDatabase& db, std::int32_t employeeId, const DateTime& bound);
+    // Removes the records of the employees with these employee numbers entered at or before `bound`.
+    static std::int64_t removeEnteredUpTo(quorvDatabase& db, const std::vector<std::int32_t>& employeeIds,
+                                          const DateTime& bound);
 };
