@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
@@ -61,7 +60,8 @@ THistoryForm::THistoryForm(quorvDatabase& db, QWidget* owner)
 
     historyDate->setObjectName(QStringLiteral("historyDate"));
     historyDate->setCalendarPopup(true);
-    historyDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // Four-digit years: a two-digit one could be edited into the wrong century.
+    historyDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     historyDate->setDate(HistoryRemoval::defaultDay(today()));
 
     grid->setObjectName(QStringLiteral("grid"));
