@@ -8,6 +8,7 @@
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -91,6 +92,14 @@ void TestDailyBackup::passingMidnightWritesTheNextDays()
     station.form.dailyBackupCheck();
     QCOMPARE(backupsIn(folder.path()), QStringList{"Tavrin0.qbf"});
     clock.advance(180);
+    {
+        // A dialog holds the window thread: the backup waits for it to close.
+        QDialog dialog(&station.form);
+        dialog.setModal(true);
+        dialog.show();
+        station.form.dailyBackupCheck();
+        QCOMPARE(backupsIn(folder.path()), QStringList{"Tavrin0.qbf"});
+    }
     station.form.dailyBackupCheck();
     QCOMPARE(backupsIn(folder.path()), (QStringList{"Tavrin0.qbf", "Tavrin1.qbf"}));
     QCOMPARE(station.form.message->text(), QStringLiteral("自動備份完成 2026/12/17 00:01"));
