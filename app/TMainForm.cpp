@@ -10,6 +10,7 @@
 #include "gui/FormAction.h"
 #include "gui/ModalDialog.h"
 #include "gui/TYesNoForm.h"
+#include "maintenance/TBackupForm.h"
 #include "master/TSettingForm.h"
 #include "store/ColumnWidthTable.h"
 #include "store/DateTime.h"
@@ -18,6 +19,7 @@
 #include "store/quorvDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -45,6 +47,19 @@ const GridColumn gridColumns[] = {{"時間", 80}, {"日期", 70}, {"員工", 50}
 constexpr int gridRowHeight = 28;
 
 const char* const idlePrompt = "按 [開始打卡] 鈕開始打卡";
+
+constexpr int dailyBackupCheckMilliseconds = 60 * 1000;
+
+QString backupMessage(const AutomaticBackup::Outcome& outcome)
+{
+    if (!outcome.written)
+        return QStringLiteral("自動備份失敗: ") + outcome.error;
+    const DateTime::Parts at = outcome.at.parts();
+    return QStringLiteral("自動備份完成 %1/%2/%3 %4")
+        .arg(at.year)
+        .arg(ClockText::twoDigits(at.month), ClockText::twoDigits(at.day),
+             ClockText::hourMinute(at.hour, at.minute));
+}
 
 QLabel* namedLabel(const char* name, const QString& text, QWidget* parent)
 {
@@ -84,7 +99,7 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
       exitAction(FormAction::make(this, "exitAction", {}, QStringLiteral("離開此系統"), Qt::Key_F12)),
       ActionList1{startAction, endAction, settingAction, exitAction},
       punchPauseMilliseconds(PunchLoop::defaultPauseMilliseconds), m_db(db), m_sounds(sounds),
-      m_clockTimer(new QTimer(this))
+      m_clockTimer(new QTimer(this)), m_dailyBackupTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("指模打卡系統"));
@@ -142,6 +157,7 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
     connect(m_clockTimer, &QTimer::timeout, this, &TMainForm::updateClocks);
     m_clockTimer->start(1000);
     updateClocks();
+    connect(m_dailyBackupTimer, &QTimer::timeout, this, &TMainForm::dailyBackupCheck);
 }
 
 TMainForm::~TMainForm()
@@ -227,6 +243,8 @@ void TMainForm::FormShow()
     restoreColumnWidths();
     refreshBoard();
     work.commit();
+    dailyBackupCheck();
+    m_dailyBackupTimer->start(dailyBackupCheckMilliseconds);
 }
 
 void TMainForm::forceClose(const QString& text)
@@ -422,7 +440,20 @@ bool TMainForm::FormClose()
         }
     }
     saveColumnWidths();
+    m_dailyBackupTimer->stop();
+    TBackupForm(m_db, this).backupOnExit();
     stopPunchLoop();
     m_clockTimer->stop();
     return true;
+}
+
+void TMainForm::dailyBackupCheck()
+{
+    // A dialog may be part way through work of its own, and the backup holds the window thread.
+    if (!m_db.isOpen() || QApplication::activeModalWidget()) {
+        return;
+    }
+    if (const std::optional<AutomaticBackup::Outcome> outcome = m_dailyBackup.runDailyIfDue(m_db)) {
+        setMessage(backupMessage(*outcome));
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/BoardSnapshot.h"
+#include "maintenance/AutomaticBackup.h"
 
 #include <QFont>
 #include <QList>
@@ -61,6 +62,9 @@ public slots:
     void applyBoard(const BoardSnapshot& board);
     void setPrompt(const QString& text);
     void setMessage(const QString& text);
+    // Writes the day's automatic backup when none was written today, unless a dialog holds the
+    // window thread; runs at start-up and every minute.
+    void dailyBackupCheck();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,5 +88,7 @@ private:
     QThread* m_punchThread = nullptr;
     PunchLoop* m_punchLoop = nullptr;
     QTimer* m_clockTimer;
+    QTimer* m_dailyBackupTimer;
+    AutomaticBackup m_dailyBackup;
     bool m_shown = false;
 };

@@ -1,8 +1,7 @@
 // Backup and restore of a database-shaped file of about 200 MB, side by side with gzip -1 and
 // gunzip on the same file in the same run.
+#include "BenchDatabase.h"
 #include "maintenance/TBackupFile.h"
-#include "store/EmployeeTable.h"
-#include "store/WorkTable.h"
 #include "store/quorvDatabase.h"
 
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,43 +19,6 @@
 namespace {
 
 constexpr qint64 targetSize = 200LL * 1000 * 1000;
-
-// Employees with enrolled templates (little to compress) and years of attendance (much).
-void buildDatabase(quorvDatabase& db)
-{
-    QRandomGenerator random(2024);
-    std::vector<std::int64_t> employees;
-    db.lock();
-    for (int i = 0; i < 400; ++i) {
-        Employee employee;
-        employee.id = 1000 + i;
-        employee.name = "員工" + std::to_string(i);
-        employee.hkid = "A" + std::to_string(1234560 + i);
-        employee.phone = std::to_string(91000000 + i);
-        employee.address = "香港九龍彌敦道" + std::to_string(i) + "號";
-        employee.finger.resize(3000);
-        for (auto& byte : employee.finger)
-            byte = std::uint8_t(random.bounded(256));
-        employees.push_back(EmployeeTable::insert(db, employee));
-    }
-    db.commit();
-    const QString file = db.filePath();
-    std::int64_t stamp = 1'500'000'000;
-    while (QFileInfo(file).size() < targetSize) {
-        db.lock();
-        for (int i = 0; i < 50000; ++i) {
-            Work work;
-            work.employee = employees[std::size_t(random.bounded(int(employees.size())))];
-            stamp += random.bounded(60);
-            work.enter = DateTime::fromStamp(stamp);
-            work.leave = DateTime::fromStamp(stamp + 8 * 3600 + random.bounded(3600));
-            work.lateEnter = random.bounded(-15, 30);
-            work.lateLeave = random.bounded(-60, 10);
-            WorkTable::insert(db, work);
-        }
-        db.commit();
-    }
-}
 
 double mbPerSecond(qint64 bytes, double secs)
 {
@@ -146,7 +107,7 @@ int main(int argc, char* argv[])
         }
         std::printf("building a database of about %lld MB...\n", targetSize / 1000000);
         std::fflush(stdout);
-        buildDatabase(db);
+        BenchDatabase::build(db, targetSize);
     }
     const qint64 size = QFileInfo(database).size();
     std::printf("database: %.1f MB, %d threads\n", double(size) / 1e6, TBackupFile().threadCount());

@@ -101,6 +101,19 @@ bool TYesNoForm::askYesNo(const QString& text, QWidget* owner)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool TYesNoForm::askYesNo(const QString& text, QWidget* owner, const QString& yesCaption,
+                          const QString& noCaption)
+{
+    if (hook()) {
+        return hook()(text, true);
+    }
+    TYesNoForm dialog(owner);
+    dialog.setText(text);
+    dialog.YesButton->setText(yesCaption);
+    dialog.NoButton->setText(noCaption);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TYesNoForm::setHook(Hook newHook)
 {
     hook() = std::move(newHook);

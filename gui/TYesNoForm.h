@@ -22,6 +22,9 @@ public:
 
     static void showMessage(const QString& text, QWidget* owner);
     static bool askYesNo(const QString& text, QWidget* owner);
+    // The same question with its own captions on the yes and no buttons.
+    static bool askYesNo(const QString& text, QWidget* owner, const QString& yesCaption,
+                         const QString& noCaption);
     // An empty hook restores the real dialogs.
     static void setHook(Hook hook);
 

@@ -9,6 +9,8 @@
 #include "gui/FormAction.h"
 #include "gui/ModalDialog.h"
 #include "gui/TYesNoForm.h"
+#include "maintenance/TBackupForm.h"
+#include "maintenance/THistoryForm.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/OfficeHourTable.h"
@@ -383,12 +385,14 @@ void TSettingForm::reportActionExecute()
 
 void TSettingForm::backupActionExecute()
 {
-    notAvailableYet(QStringLiteral("備份"));
+    TBackupForm window(m_db, this);
+    ModalDialog::exec(window);
 }
 
 void TSettingForm::removeHistoryActionExecute()
 {
-    notAvailableYet(QStringLiteral("清除上班記錄"));
+    THistoryForm window(m_db, this);
+    ModalDialog::exec(window);
 }
 
 void TSettingForm::exitActionExecute()

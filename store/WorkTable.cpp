@@ -90,3 +90,41 @@ std::vector<Work> WorkTable::ofEmployee(quorvDatabase& db, std::int64_t employee
     }
     return records;
 }
+
+std::vector<WorkTable::EmployeeCount> WorkTable::countEnteredUpTo(quorvDatabase& db, const DateTime& bound)
+{
+    Statement select(db, "SELECT e.id, e.name, count(*) FROM Work w JOIN Employee e ON e.oid = w.employee "
+                         "WHERE w.enter <= ? GROUP BY w.employee ORDER BY w.employee");
+    select.bind(bound);
+    std::vector<EmployeeCount> counts;
+    while (select.next()) {
+        counts.push_back({std::int32_t(select.integer(0)), select.text(1), select.integer(2)});
+    }
+    return counts;
+}
+
+std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, const std::vector<std::int32_t>& employeeIds,
+                                          const DateTime& bound)
+{
+    // The chosen employees go into a table of this connection's own, so that one statement removes
+    // all their records.
+    Statement(db, "CREATE TEMP TABLE IF NOT EXISTS ChosenEmployee (id INTEGER PRIMARY KEY)").run();
+    Statement(db, "DELETE FROM ChosenEmployee").run();
+    Statement choose(db, "INSERT OR IGNORE INTO ChosenEmployee (id) VALUES (?)");
+    for (const std::int32_t id : employeeIds) {
+        choose.bind(id);
+        choose.run();
+        choose.reset();
+    }
+    // Walked in entry order, which is the order records were written in, so that each page of the
+    // table is rewritten once and not once per employee.
+    Statement remove(db, "DELETE FROM Work INDEXED BY WorkEnter WHERE enter <= ? AND employee IN "
+                         "(SELECT e.oid FROM Employee e JOIN ChosenEmployee c ON c.id = e.id)");
+    remove.bind(bound);
+    remove.run();
+    Statement changes(db, "SELECT changes()");
+    changes.next();
+    const std::int64_t removed = changes.integer(0);
+    Statement(db, "DELETE FROM ChosenEmployee").run();
+    return removed;
+}

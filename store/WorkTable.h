@@ -31,4 +31,17 @@ public:
     static int countOpenLate(quorvDatabase& db);
     // Every record of one employee in clock-in order.
     static std::vector<Work> ofEmployee(quorvDatabase& db, std::int64_t employee);
+
+    // How many records an employee entered up to a moment.
+    struct EmployeeCount
+    {
+        std::int32_t employeeId = 0;
+        std::string employeeName;
+        std::int64_t count = 0;
+    };
+    // Per employee in table order, the records entered at or before `bound`, open ones included.
+    static std::vector<EmployeeCount> countEnteredUpTo(quorvDatabase& db, const DateTime& bound);
+    // Removes the records of the employees with these employee numbers entered at or before `bound`.
+    static std::int64_t removeEnteredUpTo(quorvDatabase& db, const std::vector<std::int32_t>& employeeIds,
+                                          const DateTime& bound);
 };

@@ -6,6 +6,8 @@
 #include "TestFirm.h"
 #include "app/TMainForm.h"
 #include "app/TWorkingForm.h"
+#include "maintenance/TBackupForm.h"
+#include "maintenance/THistoryForm.h"
 #include "master/TBranchForm.h"
 #include "master/TBranchSearchForm.h"
 #include "master/TPositionForm.h"
@@ -124,6 +126,7 @@ private slots:
     void positionRatesMustBeWholeNumbers();
     void deletingAPosition();
     void headingPressesCopyADay();
+    void bottomBarOpensItsWindows();
 };
 
 void TestSettings::loginGate_data()
@@ -499,6 +502,19 @@ void TestSettings::headingPressesCopyADay()
         QCOMPARE(editor.workingHour->item(row, 1)->text(), monday);
         QCOMPARE(editor.workingHour->item(row, 7)->text(), QString());
     }
+}
+
+void TestSettings::bottomBarOpensItsWindows()
+{
+    Hub hub;
+    DialogRecorder dialogs;
+    ModalAnswers answers;
+    answers.then<TBackupForm>([](TBackupForm&) { return int(QDialog::Rejected); })
+        .then<THistoryForm>([](THistoryForm&) { return int(QDialog::Rejected); });
+    hub.form->backupAction->trigger();
+    hub.form->removeHistoryAction->trigger();
+    QVERIFY(answers.allAnswered());
+    QVERIFY(dialogs.texts.isEmpty());
 }
 
 QTEST_MAIN(TestSettings)
