@@ -2,12 +2,10 @@
 
 #include "MinutiaeExtractor.h"
 
-#include <thread>
-
 namespace ftrsim {
 
-FingerSampler::FingerSampler(const VirtualScanner& scanner, FTR_CB_CONTROL callback, void* context)
-    : m_scanner(scanner), m_callback(callback), m_context(context),
+FingerSampler::FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context)
+    : m_source(source), m_callback(callback), m_context(context),
       m_empty(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT)
 {
 }
@@ -16,7 +14,7 @@ FingerSampler::Sample FingerSampler::take(std::uint32_t number, std::uint32_t to
 {
     Progress progress{number, false, total};
     for (int poor = 0;;) {
-        VirtualScanner::Placement placement;
+        FrameSource::Placement placement;
         if (const FTRAPI_RESULT waited = waitForPlacement(progress, &placement); waited != FTR_RETCODE_OK) {
             return {waited, {}};
         }
@@ -43,21 +41,22 @@ FingerSampler::Sample FingerSampler::take(std::uint32_t number, std::uint32_t to
     }
 }
 
-FTRAPI_RESULT FingerSampler::waitForPlacement(const Progress& progress, VirtualScanner::Placement* placement)
+FTRAPI_RESULT FingerSampler::waitForPlacement(const Progress& progress, FrameSource::Placement* placement)
 {
     for (;;) {
-        if (!m_scanner.plugged()) {
-            return FTR_RETCODE_DEVICE_NOT_CONNECTED;
-        }
-        if (std::optional<VirtualScanner::Placement> placed = m_scanner.take()) {
-            *placement = std::move(*placed);
+        switch (m_source.waitForFinger(pollInterval, placement)) {
+        case FrameSource::Wait::Placed:
             return FTR_RETCODE_OK;
+        case FrameSource::Wait::Disconnected:
+            return FTR_RETCODE_DEVICE_NOT_CONNECTED;
+        case FrameSource::Wait::NotYet:
+            break;
         }
         // An empty sensor still shows frames, which gives the caller its chance to cancel.
         if (call(FTR_STATE_FRAME_PROVIDED, FTR_SIGNAL_UNDEFINED, progress, m_empty) == FTR_CANCEL) {
+            m_source.stopWaiting();
             return FTR_RETCODE_CANCELED_BY_USER;
         }
-        std::this_thread::sleep_for(pollInterval);
     }
 }
 

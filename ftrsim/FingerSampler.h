@@ -1,8 +1,8 @@
 #pragma once
 
+#include "FrameSource.h"
 #include "GreyImage.h"
 #include "Minutia.h"
-#include "VirtualScanner.h"
 #include "ftrsim.h"
 
 #include <chrono>
@@ -10,7 +10,7 @@
 
 namespace ftrsim {
 
-// Takes one sample from the virtual scanner through the control-callback protocol: empty frames
+// Takes one sample from the frame source through the control-callback protocol: empty frames
 // while waiting, then touch, the finger's frame and take-off; a frame too poor to use asks for the
 // same sample again.
 class FingerSampler
@@ -25,7 +25,7 @@ public:
         std::vector<Minutia> minutiae;
     };
 
-    FingerSampler(const VirtualScanner& scanner, FTR_CB_CONTROL callback, void* context);
+    FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context);
 
     // Sample `number` (from 1) of `total`.
     Sample take(std::uint32_t number, std::uint32_t total);
@@ -38,13 +38,13 @@ private:
         std::uint32_t total;
     };
 
-    FTRAPI_RESULT waitForPlacement(const Progress& progress, VirtualScanner::Placement* placement);
+    FTRAPI_RESULT waitForPlacement(const Progress& progress, FrameSource::Placement* placement);
     // The callback's answer, FTR_CONTINUE unless it asked to cancel.
     std::uint32_t call(std::uint32_t stateMask, std::uint32_t signal, const Progress& progress,
                        const GreyImage& frame);
     bool signalCancelled(std::uint32_t signal, const Progress& progress, const GreyImage& frame);
 
-    const VirtualScanner& m_scanner;
+    FrameSource& m_source;
     FTR_CB_CONTROL m_callback;
     void* m_context;
     const GreyImage m_empty;

@@ -10,7 +10,12 @@ namespace ftrsim {
 class ScannerFrame
 {
 public:
+    // The sensor's resolution: 500 dots per inch.
+    static constexpr double pixelsPerMillimetre = 500 / 25.4;
+
     static GreyImage fromImage(const GreyImage& image);
+    // An image at another resolution, first scaled to the sensor's so that ridges keep their spacing.
+    static GreyImage fromImage(const GreyImage& image, double imagePixelsPerMillimetre);
 };
 
 } // namespace ftrsim

@@ -3,8 +3,8 @@
 #include "Enrollment.h"
 #include "FingerSampler.h"
 #include "FingerTemplate.h"
+#include "FrameSource.h"
 #include "MatchThreshold.h"
-#include "VirtualScanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,12 +39,12 @@ private:
 namespace {
 
 // 201 or 202 when the device cannot be used now.
-FTRAPI_RESULT deviceState(const ScannerParameters& parameters, const VirtualScanner& scanner)
+FTRAPI_RESULT deviceState(const ScannerParameters& parameters)
 {
     if (!parameters.frameSourceSet()) {
         return FTR_RETCODE_FRAME_SOURCE_NOT_SET;
     }
-    return scanner.plugged() ? FTR_RETCODE_OK : FTR_RETCODE_DEVICE_NOT_CONNECTED;
+    return frameSource().connected() ? FTR_RETCODE_OK : FTR_RETCODE_DEVICE_NOT_CONNECTED;
 }
 
 bool hasBuffer(const FTR_DATA* data)
@@ -100,7 +100,7 @@ ScannerParameters ScannerSession::parameters() const
 FTRAPI_RESULT ScannerSession::setParam(std::uint32_t param, FTR_PARAM_VALUE value)
 {
     // Choosing the USB scanner as frame source needs one to be there, as with a real reader.
-    if (param == FTR_PARAM_CB_FRAME_SOURCE && value == FSD_FUTRONIC_USB && !VirtualScanner().plugged()) {
+    if (param == FTR_PARAM_CB_FRAME_SOURCE && value == FSD_FUTRONIC_USB && !frameSource().connected()) {
         return FTR_RETCODE_DEVICE_NOT_CONNECTED;
     }
     const std::lock_guard lock(m_parametersMutex);
@@ -122,14 +122,10 @@ FTRAPI_RESULT ScannerSession::captureFrame(void* frameBuffer)
     if (!frameBuffer) {
         return FTR_RETCODE_INVALID_ARG;
     }
-    const VirtualScanner scanner;
-    if (const FTRAPI_RESULT state = deviceState(parameters(), scanner); state != FTR_RETCODE_OK) {
+    if (const FTRAPI_RESULT state = deviceState(parameters()); state != FTR_RETCODE_OK) {
         return state;
     }
-    const std::optional<VirtualScanner::Placement> placement = scanner.peek();
-    const GreyImage frame = placement && !placement->frame.pixels.empty()
-                                ? placement->frame
-                                : GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT);
+    const GreyImage frame = frameSource().currentFrame();
     std::memcpy(frameBuffer, frame.pixels.data(), frame.pixels.size());
     return FTR_RETCODE_OK;
 }
@@ -137,11 +133,10 @@ FTRAPI_RESULT ScannerSession::captureFrame(void* frameBuffer)
 FingerSampler::Sample ScannerSession::takeOneSample(void* context) const
 {
     const ScannerParameters settings = parameters();
-    const VirtualScanner scanner;
-    if (const FTRAPI_RESULT state = deviceState(settings, scanner); state != FTR_RETCODE_OK) {
+    if (const FTRAPI_RESULT state = deviceState(settings); state != FTR_RETCODE_OK) {
         return {state, {}};
     }
-    return FingerSampler(scanner, settings.callback(), context).take(1, 1);
+    return FingerSampler(frameSource(), settings.callback(), context).take(1, 1);
 }
 
 FTRAPI_RESULT ScannerSession::takeSample(void* context, std::uint32_t purpose, FTR_DATA* sample)
@@ -193,11 +188,10 @@ FTRAPI_RESULT ScannerSession::enroll(void* context, std::uint32_t purpose, FTR_D
         return FTR_RETCODE_INVALID_PURPOSE;
     }
     const ScannerParameters settings = parameters();
-    const VirtualScanner scanner;
-    if (const FTRAPI_RESULT state = deviceState(settings, scanner); state != FTR_RETCODE_OK) {
+    if (const FTRAPI_RESULT state = deviceState(settings); state != FTR_RETCODE_OK) {
         return state;
     }
-    FingerSampler sampler(scanner, settings.callback(), context);
+    FingerSampler sampler(frameSource(), settings.callback(), context);
     std::vector<std::vector<Minutia>> samples;
     for (std::uint32_t number = 1; number <= settings.models(); ++number) {
         FingerSampler::Sample taken = sampler.take(number, settings.models());

@@ -1,6 +1,10 @@
 #include "ftrsim.h"
 
+#include "FrameSource.h"
 #include "ScannerSession.h"
+
+#include <algorithm>
+#include <cstring>
 
 using ftrsim::ScannerSession;
 
@@ -43,4 +47,16 @@ FTRAPI_RESULT ftrsim_identify(const FTR_IDENTIFY_ARRAY* candidates, uint32_t* ma
                               FTR_MATCHED_ARRAY* matched)
 {
     return ScannerSession::instance().identify(candidates, matchCount, matched);
+}
+
+FTRAPI_RESULT ftrsim_describe_device(char* text, uint32_t size)
+{
+    if (!text || size == 0) {
+        return FTR_RETCODE_INVALID_ARG;
+    }
+    const std::string description = ftrsim::frameSource().describe();
+    const std::size_t length = std::min<std::size_t>(description.size(), size - 1);
+    std::memcpy(text, description.data(), length);
+    text[length] = '\0';
+    return FTR_RETCODE_OK;
 }

@@ -168,6 +168,10 @@ FTRSIM_EXPORT FTRAPI_RESULT ftrsim_verify(void* context, const FTR_DATA* enrolle
  * entry, the answer is FTR_RETCODE_INVALID_ARG. */
 FTRSIM_EXPORT FTRAPI_RESULT ftrsim_identify(const FTR_IDENTIFY_ARRAY* candidates, uint32_t* matchCount,
                                             FTR_MATCHED_ARRAY* matched);
+/* Not one of the eight operations, so loaders treat it as optional: one line for people saying which
+ * device the library found, its driver and whether it can deliver frames. The text is cut to fit
+ * `size` bytes and always ends with a NUL. */
+FTRSIM_EXPORT FTRAPI_RESULT ftrsim_describe_device(char* text, uint32_t size);
 
 #ifdef __cplusplus
 }

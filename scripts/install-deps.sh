@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev zlib1g-dev
     libcanberra-dev sound-theme-freedesktop
+    libfprint-2-dev libglib2.0-dev
     fonts-arphic-uming fonts-noto-cjk
     poppler-utils unzip xauth
     strace
