@@ -104,3 +104,13 @@ int EmployeeTable::count(quorvDatabase& db)
     select.next();
     return int(select.integer(0));
 }
+
+std::optional<Employee> EmployeeTable::findById(quorvDatabase& db, std::int32_t id)
+{
+    Statement select(db, selectEmployees("WHERE id = ? ORDER BY oid LIMIT 1").c_str());
+    select.bind(id);
+    if (!select.next()) {
+        return std::nullopt;
+    }
+    return readEmployee(select);
+}

@@ -16,4 +16,6 @@ public:
     // Every employee in table order (oldest first), left ones included.
     static std::vector<Employee> all(quorvDatabase& db);
     static int count(quorvDatabase& db);
+    // The employee with this employee number.
+    static std::optional<Employee> findById(quorvDatabase& db, std::int32_t id);
 };

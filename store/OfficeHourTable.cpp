@@ -33,3 +33,16 @@ std::vector<OfficeHour> OfficeHourTable::ofPosition(quorvDatabase& db, std::int6
     }
     return slots;
 }
+
+std::map<std::int64_t, OfficeHourTable::WeeklyCounts> OfficeHourTable::weeklyCounts(quorvDatabase& db)
+{
+    Statement select(db, "SELECT position, week, count(*) FROM OfficeHour GROUP BY position, week");
+    std::map<std::int64_t, WeeklyCounts> counts;
+    while (select.next()) {
+        const std::int64_t week = select.integer(1);
+        if (week >= 1 && week <= 7) {
+            counts[select.integer(0)][std::size_t(week)] = int(select.integer(2));
+        }
+    }
+    return counts;
+}

@@ -2,6 +2,8 @@
 
 #include "OfficeHour.h"
 
+#include <array>
+#include <map>
 #include <vector>
 
 class quorvDatabase;
@@ -12,4 +14,8 @@ public:
     static std::int64_t insert(quorvDatabase& db, const OfficeHour& slot);
     // A position's slots ordered by weekday, then period.
     static std::vector<OfficeHour> ofPosition(quorvDatabase& db, std::int64_t position);
+    // Slots per weekday, indexed 1 (Sunday) to 7; index 0 is unused.
+    using WeeklyCounts = std::array<int, 8>;
+    // The weekly slot counts of every position that has slots, by position oid.
+    static std::map<std::int64_t, WeeklyCounts> weeklyCounts(quorvDatabase& db);
 };

@@ -68,3 +68,16 @@ void PositionTable::remove(quorvDatabase& db, std::int64_t oid)
     remove.bind(oid);
     remove.run();
 }
+
+std::vector<POsition> PositionTable::all(quorvDatabase& db)
+{
+    // Positions are few: reading each through find keeps one reader of the fields.
+    Statement select(db, "SELECT oid FROM POsition ORDER BY oid");
+    std::vector<POsition> positions;
+    while (select.next()) {
+        if (std::optional<POsition> position = find(db, select.integer(0))) {
+            positions.push_back(*position);
+        }
+    }
+    return positions;
+}

@@ -3,6 +3,7 @@
 #include "POsition.h"
 
 #include <optional>
+#include <vector>
 
 class quorvDatabase;
 
@@ -14,4 +15,6 @@ public:
     static std::optional<POsition> find(quorvDatabase& db, std::int64_t oid);
     // Removes the position and, with it, its office hours.
     static void remove(quorvDatabase& db, std::int64_t oid);
+    // Every position in table order.
+    static std::vector<POsition> all(quorvDatabase& db);
 };
