@@ -46,10 +46,16 @@ QAction* actionFor(const TTCReportForm& window, const QString& kind)
     return actions.value(kind);
 }
 
-QString pdfText(const QString& pdf)
+// The text of one page, or of every page.
+QString pdfText(const QString& pdf, int page = 0)
 {
+    QStringList arguments{QStringLiteral("-layout"), pdf, QStringLiteral("-")};
+    if (page > 0)
+        arguments = QStringList{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                QString::number(page)} +
+                    arguments;
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"), arguments);
     process.waitForFinished(-1);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -94,6 +100,7 @@ private slots:
     void csvMatchesTheWindow_data();
     void csvMatchesTheWindow();
     void workbookAndPdf();
+    void pdfRepeatsTheHeader();
     void wrongArguments_data();
     void wrongArguments();
     void changesListTheTrail();
@@ -194,6 +201,26 @@ void TestReportCommand::workbookAndPdf()
     QVERIFY(text.contains(QStringLiteral("遲到5分鐘")));
     QVERIFY(text.contains(QStringLiteral("總 1 頁")));
     QVERIFY(text.contains(QStringLiteral("第 1 頁")));
+}
+
+// 60 more employees fill two pages: the second starts with the header row again.
+void TestReportCommand::pdfRepeatsTheHeader()
+{
+    QStringList records;
+    for (int id = 5; id <= 64; ++id) {
+        m_firm->employees << m_firm->firm.addEmployee(id, "員工" + std::to_string(id), 0, m_firm->position);
+        records << QStringLiteral("%1|2026-03-09 09:00:00|2026-03-09 18:00:00|0|0").arg(id);
+    }
+    m_firm->addRecords(records);
+    const QString pdf = m_folder->file(QStringLiteral("day.pdf"));
+    QCOMPARE(
+        admin({QStringLiteral("report"), QStringLiteral("day"), QStringLiteral("2026-03-09"), pdf}).status,
+        0);
+    const QString second = pdfText(pdf, 2);
+    QVERIFY2(second.contains(QStringLiteral("員工名稱")), qPrintable(second));
+    QVERIFY(second.contains(QStringLiteral("員工64")));
+    QVERIFY(second.contains(QStringLiteral("第 2 頁")));
+    QVERIFY(!second.contains(QStringLiteral("出勤報表")));
 }
 
 void TestReportCommand::wrongArguments_data()

@@ -74,6 +74,7 @@ private slots:
     void edit_data();
     void edit();
     void trailRecordsWhoAndWhat();
+    void recordGoneMeanwhile();
     void applyTimeText_data();
     void applyTimeText();
     void maskedTimeKeepsTheBlank();
@@ -197,6 +198,22 @@ void TestWorkEditor::trailRecordsWhoAndWhat()
     window.dayAction->trigger();
     window.showDetail(1);
     QCOMPARE(window.gridDetail->item(0, 1)->background().color(), TTCReportForm::correctedColour());
+}
+
+// Removed by the history window while the editor was open: refused, nothing written.
+void TestWorkEditor::recordGoneMeanwhile()
+{
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    const WorkCorrection::Outcome outcome = WorkCorrection::save(
+        db, 4711,
+        {QStringLiteral("09:00"), QStringLiteral("18:00"), QStringLiteral("0"), QStringLiteral("0")});
+    QVERIFY(!outcome.saved);
+    QCOMPARE(outcome.error, QStringLiteral("上班記錄已不存在."));
+    UnitOfWork unit(db, UnitOfWork::Read);
+    QVERIFY(WorkChangeTable::since(db, DateTime()).empty());
+    unit.commit();
 }
 
 void TestWorkEditor::applyTimeText_data()
