@@ -11,6 +11,7 @@
 #include "gui/TYesNoForm.h"
 #include "maintenance/TBackupForm.h"
 #include "maintenance/THistoryForm.h"
+#include "reports/TTCReportForm.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/OfficeHourTable.h"
@@ -380,7 +381,8 @@ void TSettingForm::deleteEmployeeActionExecute()
 
 void TSettingForm::reportActionExecute()
 {
-    notAvailableYet(QStringLiteral("報表"));
+    TTCReportForm window(m_db, this, loginEmployee != 0 ? std::optional(loginEmployee) : std::nullopt);
+    ModalDialog::exec(window);
 }
 
 void TSettingForm::backupActionExecute()

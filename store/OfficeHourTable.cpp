@@ -45,3 +45,16 @@ void OfficeHourTable::replaceOfPosition(quorvDatabase& db, std::int64_t position
         insert(db, slot);
     }
 }
+
+std::map<std::int64_t, OfficeHourTable::WeeklyCounts> OfficeHourTable::weeklyCounts(quorvDatabase& db)
+{
+    Statement select(db, "SELECT position, week, count(*) FROM OfficeHour GROUP BY position, week");
+    std::map<std::int64_t, WeeklyCounts> counts;
+    while (select.next()) {
+        const std::int64_t week = select.integer(1);
+        if (week >= 1 && week <= 7) {
+            counts[select.integer(0)][std::size_t(week)] = int(select.integer(2));
+        }
+    }
+    return counts;
+}

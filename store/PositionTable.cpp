@@ -114,3 +114,16 @@ SearchPage PositionTable::search(quorvDatabase& db, const SearchFilter& filter, 
     }
     return selection.run(db, offset, limit);
 }
+
+std::vector<POsition> PositionTable::all(quorvDatabase& db)
+{
+    // Positions are few: reading each through find keeps one reader of the fields.
+    Statement select(db, "SELECT oid FROM POsition ORDER BY oid");
+    std::vector<POsition> positions;
+    while (select.next()) {
+        if (std::optional<POsition> position = find(db, select.integer(0))) {
+            positions.push_back(*position);
+        }
+    }
+    return positions;
+}

@@ -4,6 +4,7 @@
 #include "SearchPage.h"
 
 #include <optional>
+#include <vector>
 
 class quorvDatabase;
 
@@ -24,4 +25,6 @@ public:
     static bool guardsSettings(quorvDatabase& db);
     // Ordered by name; the one cell is the name.
     static SearchPage search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit);
+    // Every position in table order.
+    static std::vector<POsition> all(quorvDatabase& db);
 };

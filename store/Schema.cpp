@@ -107,6 +107,38 @@ CREATE TABLE IF NOT EXISTS BackupRecord (
     path TEXT NOT NULL DEFAULT '');
 )sql";
 
+// Tables added beside the schema's seven. A database without them is still one of this system
+// (an older file or archive); opening it adds them.
+const char* const addedStatements = R"sql(
+CREATE TABLE IF NOT EXISTS WorkChange (
+    oid INTEGER PRIMARY KEY,
+    work INTEGER NOT NULL,
+    employee INTEGER NOT NULL,
+    changed INTEGER NOT NULL,
+    editor INTEGER,
+    enterBefore INTEGER NOT NULL,
+    leaveBefore INTEGER NOT NULL,
+    lateEnterBefore INTEGER NOT NULL,
+    lateLeaveBefore INTEGER NOT NULL,
+    enterAfter INTEGER NOT NULL,
+    leaveAfter INTEGER NOT NULL,
+    lateEnterAfter INTEGER NOT NULL,
+    lateLeaveAfter INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS WorkChangeEmployee ON WorkChange(employee);
+CREATE INDEX IF NOT EXISTS WorkChangeChanged ON WorkChange(changed);
+)sql";
+
+bool execute(sqlite3* db, const char* sql, QString& error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
 std::uint32_t bigEndian32(const unsigned char* bytes)
 {
     return (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
@@ -332,15 +364,17 @@ bool Schema::create(sqlite3* db, QString& error)
                                    .arg(applicationId)
                                    .arg(version)
                                    .toUtf8();
-    for (const char* sql : {pragmas.constData(), createStatements}) {
-        char* message = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-            error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-            sqlite3_free(message);
+    for (const char* sql : {pragmas.constData(), createStatements, addedStatements}) {
+        if (!execute(db, sql, error)) {
             return false;
         }
     }
     return true;
+}
+
+bool Schema::createAdded(sqlite3* db, QString& error)
+{
+    return execute(db, addedStatements, error);
 }
 
 int Schema::missingTables(sqlite3* db, QString& error)

@@ -128,3 +128,53 @@ std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, const std::vector<s
     Statement(db, "DELETE FROM ChosenEmployee").run();
     return removed;
 }
+
+std::optional<Work> WorkTable::find(quorvDatabase& db, std::int64_t oid)
+{
+    Statement select(db, "SELECT oid, enter, leave, lateEnter, lateLeave, employee FROM Work WHERE oid = ?");
+    select.bind(oid);
+    if (!select.next()) {
+        return std::nullopt;
+    }
+    return readWork(select);
+}
+
+std::vector<Work> WorkTable::completedBetween(quorvDatabase& db, const DateTime& first, const DateTime& last,
+                                              const std::optional<std::string>& branchName)
+{
+    // The range on the entry index comes first; "+employee" keeps the planner from walking the
+    // whole history in employee order instead.
+    static const char* const all = "SELECT oid, enter, leave, lateEnter, lateLeave, employee FROM Work "
+                                   "WHERE enter BETWEEN ? AND ? AND enter != leave "
+                                   "ORDER BY +employee, enter, oid";
+    static const char* const ofBranch =
+        "SELECT oid, enter, leave, lateEnter, lateLeave, employee FROM Work "
+        "WHERE enter BETWEEN ? AND ? AND enter != leave AND employee IN "
+        "(SELECT e.oid FROM Employee e JOIN Branch b ON b.oid = e.branch WHERE b.name = ?) "
+        "ORDER BY +employee, enter, oid";
+    Statement select(db, branchName ? ofBranch : all);
+    select.bind(first).bind(last);
+    if (branchName) {
+        select.bind(*branchName);
+    }
+    std::vector<Work> records;
+    while (select.next()) {
+        records.push_back(readWork(select));
+    }
+    return records;
+}
+
+std::vector<Work> WorkTable::completedOfEmployeeBetween(quorvDatabase& db, std::int32_t employeeId,
+                                                        const DateTime& first, const DateTime& last)
+{
+    Statement select(db, "SELECT w.oid, w.enter, w.leave, w.lateEnter, w.lateLeave, w.employee "
+                         "FROM Work w JOIN Employee e ON e.oid = w.employee "
+                         "WHERE e.id = ? AND w.enter BETWEEN ? AND ? AND w.enter != w.leave "
+                         "ORDER BY w.enter, w.oid");
+    select.bind(employeeId).bind(first).bind(last);
+    std::vector<Work> records;
+    while (select.next()) {
+        records.push_back(readWork(select));
+    }
+    return records;
+}

@@ -44,4 +44,12 @@ public:
     // Removes the records of the employees with these employee numbers entered at or before `bound`.
     static std::int64_t removeEnteredUpTo(quorvDatabase& db, const std::vector<std::int32_t>& employeeIds,
                                           const DateTime& bound);
+    static std::optional<Work> find(quorvDatabase& db, std::int64_t oid);
+    // Completed records entered from first to last (both included), grouped by employee oid and in
+    // clock-in order within an employee; with a branch name, only of employees now in that branch.
+    static std::vector<Work> completedBetween(quorvDatabase& db, const DateTime& first, const DateTime& last,
+                                              const std::optional<std::string>& branchName);
+    // Completed records of the employee with this number entered from first to last, in clock-in order.
+    static std::vector<Work> completedOfEmployeeBetween(quorvDatabase& db, std::int32_t employeeId,
+                                                        const DateTime& first, const DateTime& last);
 };

@@ -120,7 +120,7 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
         return fail(m_errorText);
     }
     const int missing = Schema::missingTables(db, error);
-    if (missing < 0 || (missing > 0 && !Schema::create(db, error))) {
+    if (missing < 0 || (missing > 0 && !Schema::create(db, error)) || !Schema::createAdded(db, error)) {
         return fail(error);
     }
     return true;

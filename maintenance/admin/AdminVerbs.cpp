@@ -3,8 +3,10 @@
 #include "AdminArguments.h"
 #include "AdminOutput.h"
 #include "BackupCommand.h"
+#include "ChangesCommand.h"
 #include "DemoCommand.h"
 #include "PasswordCommand.h"
+#include "ReportCommand.h"
 #include "RestoreCommand.h"
 #include "VerifyCommand.h"
 
@@ -22,7 +24,7 @@ struct Verb
     const char* synopsis; // the arguments after the verb
     const char* summary;
     qsizetype plainArguments;
-    const char* valueOption; // nullptr when the verb has none
+    const char* valueOptions; // separated by blanks; nullptr when the verb has none
     int (*run)(const AdminArguments& arguments);
 };
 
@@ -36,6 +38,12 @@ const Verb verbs[] = {
      nullptr, &RestoreCommand::run},
     {"verify", "備份檔.qbf", "讀出備份檔的每一部分並列出檔案, 不寫入任何檔案", 1, nullptr,
      &VerifyCommand::run},
+    {"report", "報表 日期 [--branch 分行] [--employee 員工編號] 輸出檔",
+     "把報表 (day, month, year, month-absent, year-absent; 日期 YYYY-MM-DD) 寫成 .csv, .xlsx 或 .pdf; "
+     "--employee 寫該員工的詳細報表; 打卡站運行時也可以",
+     3, "--branch --employee", &ReportCommand::run},
+    {"changes", "[--since 日期]", "列出上班記錄的更改 (日期 YYYY-MM-DD 起)", 0, "--since",
+     &ChangesCommand::run},
     {"demo", "", "在空的資料庫載入示範公司: 兩間分行, 兩個職位, 六位已登記指模的員工", 0, nullptr,
      &DemoCommand::run},
     {"password", "員工編號", "設定或清除員工的登入密碼 (空白即清除), 忘記設定密碼時用", 1, nullptr,
@@ -123,7 +131,7 @@ int run(const QStringList& arguments)
     AdminArguments parsed;
     QString error;
     const QStringList options =
-        verb->valueOption ? QStringList{QString::fromUtf8(verb->valueOption)} : QStringList{};
+        verb->valueOptions ? QString::fromUtf8(verb->valueOptions).split(QLatin1Char(' ')) : QStringList{};
     if (!parsed.parse(arguments.mid(1), options, error)) {
         AdminOutput::complain(error);
         AdminOutput::complain(usageOf(*verb));

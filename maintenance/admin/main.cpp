@@ -1,10 +1,22 @@
 #include "AdminVerbs.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
+
+#include <cstring>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    return AdminVerbs::run(app.arguments().mid(1));
+    // Reports draw text for their PDF form, which needs the GUI application, never a screen; the
+    // other verbs stay without one.
+    std::unique_ptr<QCoreApplication> app;
+    if (argc > 1 && std::strcmp(argv[1], "report") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    return AdminVerbs::run(QCoreApplication::arguments().mid(1));
 }

@@ -13,6 +13,7 @@
 #include "master/TPositionForm.h"
 #include "master/TPositionSearchForm.h"
 #include "master/TSettingForm.h"
+#include "reports/TTCReportForm.h"
 #include "store/BranchTable.h"
 #include "store/OfficeHourTable.h"
 #include "store/PositionTable.h"
@@ -509,8 +510,10 @@ void TestSettings::bottomBarOpensItsWindows()
     Hub hub;
     DialogRecorder dialogs;
     ModalAnswers answers;
-    answers.then<TBackupForm>([](TBackupForm&) { return int(QDialog::Rejected); })
+    answers.then<TTCReportForm>([](TTCReportForm&) { return int(QDialog::Rejected); })
+        .then<TBackupForm>([](TBackupForm&) { return int(QDialog::Rejected); })
         .then<THistoryForm>([](THistoryForm&) { return int(QDialog::Rejected); });
+    hub.form->reportAction->trigger();
     hub.form->backupAction->trigger();
     hub.form->removeHistoryAction->trigger();
     QVERIFY(answers.allAnswered());

@@ -5,49 +5,13 @@
 #include "output/TableExport.h"
 
 #include "TempFolder.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QMap>
-#include <QProcess>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
-
-QByteArray unzipEntry(const QString& archive, const QString& entry)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
-    unzip.waitForFinished();
-    return unzip.readAllStandardOutput();
-}
-
-// Cell texts of the first sheet keyed by their reference ("B3"), read from the zip's XML parts.
-QMap<QString, QString> readSheet(const QString& archive)
-{
-    QStringList shared;
-    QXmlStreamReader strings(unzipEntry(archive, QStringLiteral("xl/sharedStrings.xml")));
-    while (!strings.atEnd()) {
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == u"si")
-            shared.append(strings.readElementText(QXmlStreamReader::IncludeChildElements));
-    }
-    QMap<QString, QString> cells;
-    QXmlStreamReader sheet(unzipEntry(archive, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString reference;
-    QString type;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == u"c") {
-            reference = sheet.attributes().value(QLatin1String("r")).toString();
-            type = sheet.attributes().value(QLatin1String("t")).toString();
-        } else if (sheet.name() == u"v") {
-            const QString value = sheet.readElementText();
-            cells[reference] = type == u"s" ? shared.value(value.toInt()) : value;
-        }
-    }
-    return cells;
-}
 
 TextTable sampleTable()
 {
@@ -129,7 +93,7 @@ void TableExportTest::workbookCellsReadBack()
     QString error;
     QVERIFY2(TableExport::write(sampleTable(), path, error), qPrintable(error));
 
-    const QMap<QString, QString> cells = readSheet(path);
+    const QMap<QString, QString> cells = TestFiles::readSheet(path);
     const QMap<QString, QString> expected{{"A1", "名稱"},         {"B1", "備註"},   {"A2", "陳大文"},
                                           {"B2", "遲到, 5 分鐘"}, {"A3", "李小明"}, {"B3", "說 \"好\""}};
     QCOMPARE(cells, expected);

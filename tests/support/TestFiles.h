@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 // Whole-file reads and writes for tests that compare bytes.
@@ -11,4 +12,6 @@ public:
     static QByteArray read(const QString& path);
     // Fails the running test when the file cannot be written.
     static void write(const QString& path, const QByteArray& bytes);
+    // Cell texts of a workbook's first sheet keyed by their reference ("B3").
+    static QMap<QString, QString> readSheet(const QString& workbook);
 };

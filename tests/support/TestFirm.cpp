@@ -63,13 +63,14 @@ std::int64_t TestFirm::addEmployee(std::int32_t id, const std::string& name, std
 }
 
 std::int64_t TestFirm::addWork(std::int64_t employee, const DateTime& enter, const DateTime& leave,
-                               std::int64_t lateEnter)
+                               std::int64_t lateEnter, std::int64_t lateLeave)
 {
     UnitOfWork unit(m_db);
     Work work;
     work.enter = enter;
     work.leave = leave;
     work.lateEnter = lateEnter;
+    work.lateLeave = lateLeave;
     work.employee = employee;
     const std::int64_t oid = WorkTable::insert(m_db, work);
     unit.commit();

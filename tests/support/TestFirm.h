@@ -25,7 +25,7 @@ public:
     std::int64_t addEmployee(std::int32_t id, const std::string& name, std::int64_t branch,
                              std::int64_t position, bool quit = false);
     std::int64_t addWork(std::int64_t employee, const DateTime& enter, const DateTime& leave,
-                         std::int64_t lateEnter = 0);
+                         std::int64_t lateEnter = 0, std::int64_t lateLeave = 0);
     std::vector<Work> workOf(std::int64_t employee);
     void setPassword(std::int64_t employee, const std::string& password);
 

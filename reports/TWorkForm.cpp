@@ -1,0 +1,106 @@
+#include "TWorkForm.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// An optional first hour digit, three required digits, the ":" kept in the text.
+const QString timeMask = QStringLiteral("09:99;_");
+
+QLineEdit* namedEdit(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QLineEdit* timeEdit(const char* name, QWidget* parent)
+{
+    QLineEdit* edit = namedEdit(name, parent);
+    edit->setInputMask(timeMask);
+    edit->setMaxLength(5);
+    return edit;
+}
+
+QString typedTime(const QLineEdit* edit)
+{
+    QString text = edit->displayText();
+    text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return text;
+}
+
+QToolButton* actionButton(QAction* action, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumSize(90, 32);
+    return button;
+}
+
+} // namespace
+
+TWorkForm::TWorkForm(QWidget* owner)
+    : QDialog(owner), enterTime(timeEdit("enterTime", this)), leaveTime(timeEdit("leaveTime", this)),
+      lateEnter(namedEdit("lateEnter", this)), lateLeave(namedEdit("lateLeave", this)),
+      saveAction(makeAction("saveAction", QStringLiteral("儲存"), QStringLiteral("儲存更改"), Qt::Key_F5)),
+      removeAction(makeAction("removeAction", QStringLiteral("取消"), QStringLiteral("取消更改"), Qt::Key_F9))
+{
+    setObjectName(QStringLiteral("TWorkForm"));
+    setWindowTitle(QStringLiteral("更改上班記錄"));
+    setModal(true);
+    connect(saveAction, &QAction::triggered, this, &TWorkForm::saveActionExecute);
+    connect(removeAction, &QAction::triggered, this, &TWorkForm::removeActionExecute);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("上班時間:"), enterTime);
+    fields->addRow(QStringLiteral("下班時間:"), leaveTime);
+    fields->addRow(QStringLiteral("遲到分鐘:"), lateEnter);
+    fields->addRow(QStringLiteral("早退分鐘:"), lateLeave);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(actionButton(saveAction, this));
+    buttons->addWidget(actionButton(removeAction, this));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+}
+
+void TWorkForm::setTexts(const WorkEditTexts& texts)
+{
+    enterTime->setText(texts.enterTime);
+    leaveTime->setText(texts.leaveTime);
+    lateEnter->setText(texts.lateEnter);
+    lateLeave->setText(texts.lateLeave);
+}
+
+WorkEditTexts TWorkForm::texts() const
+{
+    return {typedTime(enterTime), typedTime(leaveTime), lateEnter->text(), lateLeave->text()};
+}
+
+void TWorkForm::saveActionExecute()
+{
+    accept();
+}
+
+void TWorkForm::removeActionExecute()
+{
+    reject();
+}
+
+QAction* TWorkForm::makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setToolTip(hint);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    return action;
+}

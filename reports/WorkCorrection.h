@@ -1,0 +1,43 @@
+#pragma once
+
+#include "WorkEditTexts.h"
+
+#include "store/Work.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class quorvDatabase;
+
+// Correcting one attendance record: its clock times and its two minute figures, taken as typed
+// (the minutes are not recomputed). The record is read afresh and written, with a row of the
+// corrections trail, in one unit of work.
+class WorkCorrection
+{
+public:
+    using Texts = WorkEditTexts;
+
+    struct Outcome
+    {
+        bool saved = false;
+        QString error; // the message to show when not saved
+        Work work;     // the record as saved
+    };
+
+    // Moves the stamp's clock time to the text's, keeping its local date; seconds 59 at minute 59,
+    // else 0. Hours and minutes out of range carry over. False, and the stamp unchanged, when the
+    // text is no time.
+    static bool applyTimeText(DateTime& stamp, const QString& text);
+    static Texts textsOf(const Work& work);
+    // The record, read in a unit of work of its own that ends before the editor is shown.
+    static std::optional<Work> read(quorvDatabase& db, std::int64_t oid);
+    // editor: the employee who passed the login gate, if any.
+    static Outcome save(quorvDatabase& db, std::int64_t oid, const Texts& texts,
+                        std::optional<std::int64_t> editor = std::nullopt);
+
+private:
+    static std::optional<std::int16_t> minutes(const QString& text);
+    static std::optional<int> number(const QString& text);
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// What the record editor shows and returns, as typed.
+struct WorkEditTexts
+{
+    QString enterTime; // "HH:MM", a blank allowed before a one-digit hour
+    QString leaveTime;
+    QString lateEnter; // signed decimal
+    QString lateLeave;
+};
