@@ -35,6 +35,8 @@ void showFatalError(const QString& text)
 
 int main(int argc, char* argv[])
 {
+    // A scanner library over libfprint runs GLib's default main context on its own thread.
+    qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     QApplication::setFont(TMainForm::stationFont());
 

@@ -69,8 +69,6 @@ void FprintReader::run(std::function<void()> job)
 
 void FprintReader::loop()
 {
-    m_context = g_main_context_new();
-    g_main_context_push_thread_default(m_context);
     m_fprint = fp_context_new();
     for (;;) {
         std::function<void()> job;
@@ -87,8 +85,6 @@ void FprintReader::loop()
     }
     forgetReader();
     g_object_unref(m_fprint);
-    g_main_context_pop_thread_default(m_context);
-    g_main_context_unref(m_context);
 }
 
 bool FprintReader::connected()
@@ -107,7 +103,7 @@ bool FprintReader::connected()
 void FprintReader::openFirstReader()
 {
     // Lets hot-plug events that came meanwhile reach the device list.
-    while (g_main_context_iteration(m_context, FALSE)) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
     }
     GPtrArray* devices = fp_context_get_devices(m_fprint);
     std::string unusable;

@@ -13,13 +13,13 @@
 typedef struct _FpContext FpContext;
 typedef struct _FpDevice FpDevice;
 typedef struct _GCancellable GCancellable;
-typedef struct _GMainContext GMainContext;
 
 namespace ftrsim {
 
-// A USB reader driven by libfprint. Every libfprint call runs on the reader's own thread, which
-// owns a GLib main context of its own, so callers never have to run a GLib loop. The first
-// connected reader that delivers images is used.
+// A USB reader driven by libfprint. Every libfprint call runs on the reader's own thread, so
+// callers never have to run a GLib loop. libfprint works on GLib's global default main context,
+// which that thread runs: a host must not run it elsewhere while it waits in a scanner operation
+// (Qt programs set QT_NO_GLIB). The first connected reader that delivers images is used.
 class FprintReader : public FrameSource
 {
 public:
@@ -64,7 +64,6 @@ private:
     bool m_quit = false;
 
     // Owned by the reader's thread.
-    GMainContext* m_context = nullptr;
     FpContext* m_fprint = nullptr;
     FpDevice* m_device = nullptr;
 

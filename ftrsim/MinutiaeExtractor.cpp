@@ -379,6 +379,17 @@ float distance(const Minutia& a, const Minutia& b)
 
 } // namespace
 
+float MinutiaeExtractor::ridgePeriodOf(const GreyImage& frame)
+{
+    std::vector<std::uint8_t> inner;
+    const std::vector<std::uint8_t> mask = segment(frame, &inner);
+    if (std::count(mask.begin(), mask.end(), 1) < 20 * block * block) {
+        return 0;
+    }
+    const Field image = normalised(frame, mask);
+    return ridgePeriod(image, orientations(image, mask), inner);
+}
+
 std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
 {
     const int w = frame.width, h = frame.height;

@@ -16,6 +16,8 @@ public:
 
     // Empty when the frame shows too little of a finger.
     static std::vector<Minutia> extract(const GreyImage& frame);
+    // The print's ridge period in pixels; 0 when the frame shows too little of a finger.
+    static float ridgePeriodOf(const GreyImage& frame);
 };
 
 } // namespace ftrsim

@@ -1,0 +1,284 @@
+#include "LoadedScanner.h"
+#include "MinutiaeExtractor.h"
+#include "ScannerFrame.h"
+#include "SyntheticFinger.h"
+#include "TempFolder.h"
+#include "TestEnvironment.h"
+#include "VirtualScanner.h"
+
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+
+using ftrsim::GreyImage;
+using ftrsim::SyntheticFinger;
+using Template = LoadedScanner::Template;
+
+namespace {
+
+// The test's end of libfprint's virtual image reader: images go over its socket as the reader's
+// own tests send them, a header of width and height, then one byte a pixel.
+class VirtualReaderClient
+{
+public:
+    ~VirtualReaderClient()
+    {
+        if (m_socket >= 0) {
+            ::close(m_socket);
+        }
+    }
+
+    bool connect(const QString& path)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = path.toLocal8Bit();
+        std::memcpy(address.sun_path, name.constData(),
+                    std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_socket = fd;
+        return true;
+    }
+
+    bool send(const GreyImage& image)
+    {
+        const std::int32_t header[2] = {image.width, image.height};
+        return write(header, sizeof header) && write(image.pixels.data(), image.pixels.size());
+    }
+
+private:
+    bool write(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t written = ::write(m_socket, bytes, size);
+            if (written <= 0) {
+                return false;
+            }
+            bytes += written;
+            size -= std::size_t(written);
+        }
+        return true;
+    }
+
+    int m_socket = -1;
+};
+
+// Answers the library's callbacks: while the library waits for sample n, the finger for it is
+// given once; `cancelAfter` waiting frames end the wait instead.
+struct Feeder
+{
+    std::function<void(std::uint32_t sample)> give;
+    std::uint32_t givenFor = 0;
+    int waitingFrames = 0;
+    int cancelAfter = -1;
+};
+
+void feedingCallback(void* context, std::uint32_t mask, FTR_RESPONSE* response, std::uint32_t, FTR_BITMAP*)
+{
+    auto* feeder = static_cast<Feeder*>(context);
+    if (!(mask & FTR_STATE_FRAME_PROVIDED)) {
+        return;
+    }
+    ++feeder->waitingFrames;
+    if (feeder->cancelAfter >= 0 && feeder->waitingFrames >= feeder->cancelAfter) {
+        (*response)[0] = FTR_CANCEL;
+        return;
+    }
+    if ((*response)[1] > feeder->givenFor && feeder->give) {
+        feeder->givenFor = (*response)[1];
+        feeder->give(feeder->givenFor);
+    }
+}
+
+const SyntheticFinger& finger(std::uint32_t number)
+{
+    static std::map<std::uint32_t, std::unique_ptr<SyntheticFinger>> grown;
+    std::unique_ptr<SyntheticFinger>& slot = grown[number];
+    if (!slot) {
+        slot = std::make_unique<SyntheticFinger>(number);
+    }
+    return *slot;
+}
+
+// An image of the finger as a reader at `dotsPerInch` would take it.
+GreyImage atResolution(const GreyImage& frame, double dotsPerInch)
+{
+    const double factor = dotsPerInch / 500;
+    GreyImage image(int(frame.width * factor), int(frame.height * factor));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            image.at(x, y) = frame.at(std::min(frame.width - 1, int(x / factor)),
+                                      std::min(frame.height - 1, int(y / factor)));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+class TestFprint : public QObject
+{
+    Q_OBJECT
+
+public:
+    static void initMain() { TestEnvironment::prepare(TAVRIN_TEST_ENVIRONMENT); }
+
+private slots:
+    void initTestCase();
+    void describesTheReader();
+    void enrollThenIdentifyOnTheReader();
+    void templatesMatchAcrossLibraries();
+    void cancelWhileWaiting();
+    void framesComeAtTheSensorsResolution_data();
+    void framesComeAtTheSensorsResolution();
+
+private:
+    // Takes a sample through the reader of `fingerNumber`'s `impression`.
+    Template readerSample(std::uint32_t fingerNumber, std::uint32_t impression);
+
+    TempFolder m_folder;
+    std::unique_ptr<LoadedScanner> m_reader;
+    std::unique_ptr<LoadedScanner> m_virtual;
+    std::unique_ptr<ftrsim::VirtualScanner> m_spool;
+    VirtualReaderClient m_client;
+};
+
+void TestFprint::initTestCase()
+{
+    const QString socket = m_folder.file(QStringLiteral("reader.socket"));
+    qputenv("FP_VIRTUAL_IMAGE", socket.toLocal8Bit());
+    const QString spool = m_folder.file(QStringLiteral("spool"));
+    QVERIFY(QDir().mkpath(spool));
+    QVERIFY(QFile::setPermissions(spool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("FTRSIM_DEVICE", spool.toLocal8Bit());
+    m_spool = std::make_unique<ftrsim::VirtualScanner>(spool.toStdString());
+    std::string error;
+    QVERIFY2(m_spool->plug(&error), error.c_str());
+
+    m_reader = std::make_unique<LoadedScanner>(qEnvironmentVariable("TAVRIN_FPRINT_LIBRARY"));
+    m_virtual = std::make_unique<LoadedScanner>(qEnvironmentVariable("TAVRIN_FTRSIM_LIBRARY"));
+    QVERIFY(m_reader->isLoaded());
+    QVERIFY(m_virtual->isLoaded());
+    // Opening the reader makes it listen on its socket.
+    QCOMPARE(m_reader->configure(&feedingCallback), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(m_virtual->configure(&feedingCallback), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QVERIFY(m_client.connect(socket));
+}
+
+void TestFprint::describesTheReader()
+{
+    const QString description = m_reader->describe();
+    QVERIFY2(description.contains(QStringLiteral("virtual_image")), qPrintable(description));
+    QVERIFY2(description.contains(QStringLiteral("captures images")), qPrintable(description));
+    QVERIFY2(m_virtual->describe().contains(QStringLiteral("virtual scanner")),
+             qPrintable(m_virtual->describe()));
+}
+
+Template TestFprint::readerSample(std::uint32_t fingerNumber, std::uint32_t impression)
+{
+    Feeder feeder;
+    feeder.give = [&](std::uint32_t) { m_client.send(finger(fingerNumber).impression(impression)); };
+    Template sample;
+    const FTRAPI_RESULT result = m_reader->sampleOne(&feeder, &sample);
+    return result == FTR_RETCODE_OK ? sample : Template();
+}
+
+void TestFprint::enrollThenIdentifyOnTheReader()
+{
+    Feeder feeder;
+    feeder.give = [&](std::uint32_t sample) { m_client.send(finger(1).impression(sample)); };
+    Template enrolled;
+    QCOMPARE(m_reader->enrollOne(&feeder, &enrolled), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(feeder.givenFor, 3u);
+
+    const Template same = readerSample(1, 4);
+    const Template other = readerSample(2, 4);
+    QVERIFY(!same.empty());
+    QVERIFY(!other.empty());
+    QVERIFY(m_reader->matches(same, enrolled));
+    QVERIFY(!m_reader->matches(other, enrolled));
+}
+
+void TestFprint::templatesMatchAcrossLibraries()
+{
+    // Enrolled on the virtual scanner, taken on the reader.
+    Feeder spooled;
+    spooled.give = [&](std::uint32_t sample) {
+        std::string error;
+        m_spool->place(finger(3).impression(sample), &error);
+    };
+    Template fromSpool;
+    QCOMPARE(m_virtual->enrollOne(&spooled, &fromSpool), FTRAPI_RESULT(FTR_RETCODE_OK));
+    const Template onReader = readerSample(3, 5);
+    QVERIFY(m_reader->matches(onReader, fromSpool));
+    QVERIFY(m_virtual->matches(onReader, fromSpool));
+
+    // Enrolled on the reader, taken on the virtual scanner.
+    Feeder fed;
+    fed.give = [&](std::uint32_t sample) { m_client.send(finger(4).impression(sample)); };
+    Template fromReader;
+    QCOMPARE(m_reader->enrollOne(&fed, &fromReader), FTRAPI_RESULT(FTR_RETCODE_OK));
+    Feeder placed;
+    placed.give = [&](std::uint32_t) {
+        std::string error;
+        m_spool->place(finger(4).impression(5), &error);
+    };
+    Template onSpool;
+    QCOMPARE(m_virtual->sampleOne(&placed, &onSpool), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QVERIFY(m_virtual->matches(onSpool, fromReader));
+}
+
+void TestFprint::cancelWhileWaiting()
+{
+    Feeder feeder;
+    feeder.cancelAfter = 3;
+    Template sample;
+    QCOMPARE(m_reader->sampleOne(&feeder, &sample), FTRAPI_RESULT(FTR_RETCODE_CANCELED_BY_USER));
+    QCOMPARE(feeder.waitingFrames, 3);
+    // The capture was stopped, not left to eat the next finger.
+    QVERIFY(!readerSample(5, 2).empty());
+}
+
+void TestFprint::framesComeAtTheSensorsResolution_data()
+{
+    QTest::addColumn<double>("dotsPerInch");
+    QTest::newRow("400 dpi") << 400.0;
+    QTest::newRow("500 dpi") << 500.0;
+    QTest::newRow("700 dpi") << 700.0;
+}
+
+void TestFprint::framesComeAtTheSensorsResolution()
+{
+    QFETCH(double, dotsPerInch);
+    const GreyImage original = finger(6).impression(1);
+    const GreyImage taken = atResolution(original, dotsPerInch);
+    const GreyImage frame = ftrsim::ScannerFrame::fromImage(taken, dotsPerInch / 25.4);
+    QCOMPARE(frame.width, FTRSIM_FRAME_WIDTH);
+    QCOMPARE(frame.height, FTRSIM_FRAME_HEIGHT);
+    const float expected = ftrsim::MinutiaeExtractor::ridgePeriodOf(original);
+    const float period = ftrsim::MinutiaeExtractor::ridgePeriodOf(frame);
+    QVERIFY(expected > 0);
+    QVERIFY2(std::abs(period - expected) <= 0.1f * expected,
+             qPrintable(QStringLiteral("period %1, expected %2").arg(period).arg(expected)));
+    // Without the reader's resolution the ridges would be that much wider or narrower.
+    if (dotsPerInch != 500) {
+        const float unscaled =
+            ftrsim::MinutiaeExtractor::ridgePeriodOf(ftrsim::ScannerFrame::fromImage(taken));
+        QVERIFY(std::abs(unscaled - expected) > 0.1f * expected);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFprint)
+#include "tst_fprint.moc"
