@@ -69,6 +69,16 @@ std::optional<POsition> PositionTable::find(quorvDatabase& db, std::int64_t oid)
     return readPosition(select);
 }
 
+std::vector<POsition> PositionTable::all(quorvDatabase& db)
+{
+    Statement select(db, (std::string(selectPosition) + "ORDER BY oid").c_str());
+    std::vector<POsition> positions;
+    while (std::optional<POsition> position = readPosition(select)) {
+        positions.push_back(std::move(*position));
+    }
+    return positions;
+}
+
 void PositionTable::remove(quorvDatabase& db, std::int64_t oid)
 {
     Statement remove(db, "DELETE FROM POsition WHERE oid = ?");

@@ -4,6 +4,7 @@
 #include "SearchPage.h"
 
 #include <optional>
+#include <vector>
 
 class quorvDatabase;
 
@@ -13,6 +14,8 @@ public:
     static std::int64_t insert(quorvDatabase& db, const POsition& position);
     static void update(quorvDatabase& db, const POsition& position);
     static std::optional<POsition> find(quorvDatabase& db, std::int64_t oid);
+    // Every position in table order.
+    static std::vector<POsition> all(quorvDatabase& db);
     // Removes the position and, with it, its office hours.
     static void remove(quorvDatabase& db, std::int64_t oid);
     static int count(quorvDatabase& db);

@@ -128,3 +128,10 @@ std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, const std::vector<s
     Statement(db, "DELETE FROM ChosenEmployee").run();
     return removed;
 }
+
+bool WorkTable::hasAnyOf(quorvDatabase& db, std::int64_t employee)
+{
+    Statement select(db, "SELECT 1 FROM Work WHERE employee = ? LIMIT 1");
+    select.bind(employee);
+    return select.next();
+}

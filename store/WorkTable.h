@@ -44,4 +44,6 @@ public:
     // Removes the records of the employees with these employee numbers entered at or before `bound`.
     static std::int64_t removeEnteredUpTo(quorvDatabase& db, const std::vector<std::int32_t>& employeeIds,
                                           const DateTime& bound);
+    // Whether the employee has any record, open or completed.
+    static bool hasAnyOf(quorvDatabase& db, std::int64_t employee);
 };
