@@ -382,7 +382,8 @@ void TestEmployees::changingTheNumber()
     QCOMPARE(hub.stored(changed).name, std::string("李小明"));
 }
 
-// Untouched, the box keeps the stored hash; another's password is refused; empty clears it.
+// Untouched, the box keeps the stored hash untested; another's password is refused; empty clears
+// it.
 void TestEmployees::passwordBox()
 {
     Hub hub;
@@ -392,6 +393,8 @@ void TestEmployees::passwordBox()
     const std::int64_t edited = hub.firm.addEmployee(2, "李小明", hub.branch, hub.position);
     hub.firm.setPassword(edited, "2222");
     const std::string hash = hub.stored(edited).password;
+    // Whose password is the stored hash text itself: a test of the untouched box would refuse it.
+    hub.firm.setPassword(hub.firm.addEmployee(3, "張三", hub.branch, hub.position), hash);
     const auto typePassword = [](const QString& password) {
         return [password](TEmployeeForm& editor) {
             editor.password->setText(password);
