@@ -397,17 +397,15 @@ void TSettingForm::deletePositionActionExecute()
                }});
 }
 
-bool TSettingForm::fillEmployeeLists(TEmployeeForm& editor, const Employee* stored)
+std::optional<QString> TSettingForm::fillEmployeeEditor(TEmployeeForm& editor, const Employee* stored)
 {
     const std::vector<Branch> branches = BranchTable::all(m_db);
     const std::vector<POsition> positions = PositionTable::all(m_db);
     if (branches.empty()) {
-        TYesNoForm::showMessage(QStringLiteral("必須先輸入分行資料."), this);
-        return false;
+        return QStringLiteral("必須先輸入分行資料.");
     }
     if (positions.empty()) {
-        TYesNoForm::showMessage(QStringLiteral("必須先輸入職位資料."), this);
-        return false;
+        return QStringLiteral("必須先輸入職位資料.");
     }
     editor.setLists(namesOf(branches), namesOf(positions));
     if (stored) {
@@ -421,7 +419,7 @@ bool TSettingForm::fillEmployeeLists(TEmployeeForm& editor, const Employee* stor
         reading.commit();
         return owner ? QString::fromStdString(owner->name) : QString();
     };
-    return true;
+    return std::nullopt;
 }
 
 std::optional<std::pair<QLineEdit*, QString>> TSettingForm::employeeRefusal(TEmployeeForm& editor,
@@ -468,13 +466,13 @@ Employee TSettingForm::employeeToStore(const TEmployeeForm& editor, const Employ
 void TSettingForm::insertEmployeeActionExecute()
 {
     TEmployeeForm editor(this);
-    {
-        UnitOfWork reading(m_db, UnitOfWork::Read);
-        if (!fillEmployeeLists(editor, nullptr)) {
-            return;
-        }
-        editor.id->setText(QString::number(EmployeeTable::highestNumber(m_db) + 1));
-        reading.commit();
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    const std::optional<QString> missing = fillEmployeeEditor(editor, nullptr);
+    editor.id->setText(QString::number(EmployeeTable::highestNumber(m_db) + 1));
+    reading.commit();
+    if (missing) {
+        TYesNoForm::showMessage(*missing, this);
+        return;
     }
     while (ModalDialog::exec(editor) == QDialog::Accepted) {
         UnitOfWork writing(m_db);
@@ -499,13 +497,16 @@ void TSettingForm::updateEmployeeActionExecute()
         return;
     }
     TEmployeeForm editor(this);
-    {
-        UnitOfWork reading(m_db, UnitOfWork::Read);
-        const std::optional<Employee> picked = EmployeeTable::find(m_db, oid);
-        if (!picked || !fillEmployeeLists(editor, &*picked)) {
-            return;
-        }
-        reading.commit();
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    const std::optional<Employee> picked = EmployeeTable::find(m_db, oid);
+    const std::optional<QString> missing = picked ? fillEmployeeEditor(editor, &*picked) : std::nullopt;
+    reading.commit();
+    if (!picked) {
+        return;
+    }
+    if (missing) {
+        TYesNoForm::showMessage(*missing, this);
+        return;
     }
     while (ModalDialog::exec(editor) == QDialog::Accepted) {
         UnitOfWork writing(m_db);

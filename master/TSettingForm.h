@@ -74,9 +74,9 @@ private:
     void refuseName(QLineEdit* name, const QString& text);
     void notAvailableYet(const QString& window);
     void runDelete(const Deletion& deletion);
-    // Fills the editor's branch and position lists (and, for a stored employee, chooses its own);
-    // false after telling the user that either table is empty.
-    bool fillEmployeeLists(TEmployeeForm& editor, const Employee* stored);
+    // Inside the caller's unit of work: fills the editor's branch and position lists and, for a
+    // stored employee, its fields. The refusal to show when either table is empty.
+    std::optional<QString> fillEmployeeEditor(TEmployeeForm& editor, const Employee* stored);
     // Inside the caller's unit of work: the field and the text of a refused number or password,
     // none when both are free. `stored` is none for a new employee.
     std::optional<std::pair<QLineEdit*, QString>> employeeRefusal(TEmployeeForm& editor,
