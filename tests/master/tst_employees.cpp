@@ -496,23 +496,32 @@ void TestEmployees::fakeFingerRaisesTheQuestion()
     QCOMPARE(dialog.LabelTextMessage->text(), QStringLiteral("Fake finger was detected"));
 }
 
-// Added with a finger taken on the scanner, the employee clocks in with a fourth impression.
+// Added with a finger taken on the scanner (kept through a refused number), the employee clocks
+// in with a fourth impression.
 void TestEmployees::enrolledEmployeeClocksInAtOnce()
 {
     Hub hub;
     DialogRecorder dialogs;
+    hub.firm.addEmployee(1, "陳大文", hub.branch, hub.position);
     hub.place(33, {1, 2, 3});
     ModalAnswers answers;
-    answers.thenPress<TEmployeeForm>([](TEmployeeForm& editor) {
-        editor.name->setText(QStringLiteral("阿明"));
-        editor.figerButton->click();
-        QVERIFY(!editor.fingerTemplate.empty());
-        editor.saveAction->trigger();
-    });
+    answers
+        .thenPress<TEmployeeForm>([](TEmployeeForm& editor) {
+            editor.id->setText(QStringLiteral("1"));
+            editor.name->setText(QStringLiteral("阿明"));
+            editor.figerButton->click();
+            QVERIFY(!editor.fingerTemplate.empty());
+            editor.saveAction->trigger();
+        })
+        .thenPress<TEmployeeForm>([](TEmployeeForm& again) {
+            QVERIFY(!again.fingerTemplate.empty());
+            again.id->setText(QStringLiteral("2"));
+            again.saveAction->trigger();
+        });
     hub.form->insertEmployeeAction->trigger();
     QVERIFY(answers.allAnswered());
-    QCOMPARE(dialogs.texts, QStringList());
-    QVERIFY(!hub.employees().at(0).finger.empty());
+    QCOMPARE(dialogs.texts, QStringList{QStringLiteral("員工編號已存在.")});
+    QVERIFY(!hub.employees().at(1).finger.empty());
     hub.form.reset();
 
     RecordingSounds sounds;
