@@ -1,11 +1,11 @@
 #include "PunchLoop.h"
 
 #include "ClockRules.h"
+#include "EnrolledFingers.h"
 
 #include "finger/Biopers.h"
 #include "finger/ScannerDisplay.h"
 #include "store/Clock.h"
-#include "store/EmployeeTable.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
@@ -93,27 +93,19 @@ void PunchLoop::attempt()
     pause(m_pauseMilliseconds);
 }
 
-// Walks the employees oldest first; the first whose template matches the base sample is punched.
+// The first employee, oldest first, whose template matches the base sample is punched.
 std::optional<PunchResult> PunchLoop::punchFirstMatch()
 {
-    for (const Employee& employee : EmployeeTable::all(m_db)) {
-        if (employee.finger.empty()) {
-            continue;
-        }
-        FTR_DATA stored{std::uint32_t(employee.finger.size()),
-                        const_cast<std::uint8_t*>(employee.finger.data())};
-        IdentifyCheck(stored);
-        if (stored.dwSize != 0) {
-            continue;
-        }
-        ClockRules rules(m_db, m_sounds);
-        PunchResult result = rules.clockIn(employee);
-        if (result.outcome == PunchResult::AtWork) {
-            result = rules.clockOut(employee);
-        }
-        return result;
+    const std::optional<Employee> employee = EnrolledFingers::firstMatch(m_db);
+    if (!employee) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    ClockRules rules(m_db, m_sounds);
+    PunchResult result = rules.clockIn(*employee);
+    if (result.outcome == PunchResult::AtWork) {
+        result = rules.clockOut(*employee);
+    }
+    return result;
 }
 
 // A pause between attempts so that the same finger is not taken twice; an end cuts it short.

@@ -157,6 +157,16 @@ void IdentifyCheck(FTR_DATA& data)
     }
 }
 
+bool SetBaseTemplate(const FTR_DATA& data)
+{
+    const FTRAPI_RESULT result = ScannerLibrary::instance().setBaseTemplate(&data);
+    if (result != FTR_RETCODE_OK) {
+        wePrintError(result, 1);
+        return false;
+    }
+    return true;
+}
+
 bool scannerConnected()
 {
     std::vector<std::uint8_t> frame(std::size_t(FTRSIM_FRAME_WIDTH) * FTRSIM_FRAME_HEIGHT);

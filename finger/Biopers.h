@@ -18,6 +18,9 @@ void Identify(FTR_DATA& data);
 // Compares the base template with the stored template in `data`; a match sets its size to 0.
 // The buffer stays the caller's.
 void IdentifyCheck(FTR_DATA& data);
+// Makes the template in `data` the base for the following IdentifyCheck calls; false after
+// reporting. The buffer stays the caller's.
+bool SetBaseTemplate(const FTR_DATA& data);
 // Whether the scanner answers now: one frame read from it without waiting for a finger.
 bool scannerConnected();
 // Frees a buffer that Enroll or Identify handed over.

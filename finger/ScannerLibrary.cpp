@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QRegularExpression>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -52,7 +55,26 @@ ScannerLibrary::ScannerLibrary()
                m_identify;
     if (!m_loaded) {
         m_errorText = QStringLiteral("%1 lacks the scanner operations").arg(library.fileName());
+        return;
     }
+    // The file the loader really took, wherever the search path found it.
+    Dl_info where{};
+    if (dladdr(reinterpret_cast<void*>(m_setParam), &where) != 0 && where.dli_fname) {
+        m_filePath = QString::fromLocal8Bit(where.dli_fname);
+    }
+}
+
+QString ScannerLibrary::versionText() const
+{
+    return fileVersion(m_filePath);
+}
+
+QString ScannerLibrary::fileVersion(const QString& path)
+{
+    static const QRegularExpression numbered(QStringLiteral("\\.so((?:\\.[0-9]+)+)$"));
+    const QString realFile = path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+    const QRegularExpressionMatch match = numbered.match(QFileInfo(realFile).fileName());
+    return match.hasMatch() ? match.captured(1).mid(1) : QStringLiteral("unknown version");
 }
 
 FTRAPI_RESULT ScannerLibrary::setParam(std::uint32_t param, FTR_PARAM_VALUE value) const

@@ -14,6 +14,11 @@ public:
 
     bool isLoaded() const { return m_loaded; }
     QString errorText() const { return m_errorText; }
+    // The version of the loaded library file, e.g. "0.1" for libftrsim.so.0.1; "unknown version"
+    // when none is loaded or its file name carries none.
+    QString versionText() const;
+    // The version numbers at the end of a shared library's real file name (links followed).
+    static QString fileVersion(const QString& path);
 
     FTRAPI_RESULT setParam(std::uint32_t param, FTR_PARAM_VALUE value) const;
     FTRAPI_RESULT getParam(std::uint32_t param, FTR_PARAM_VALUE* value) const;
@@ -30,6 +35,7 @@ private:
 
     bool m_loaded = false;
     QString m_errorText;
+    QString m_filePath;
     decltype(&ftrsim_set_param) m_setParam = nullptr;
     decltype(&ftrsim_get_param) m_getParam = nullptr;
     decltype(&ftrsim_capture_frame) m_captureFrame = nullptr;

@@ -1,5 +1,7 @@
 #include "TEmployeeSearchForm.h"
 
+#include "NumberText.h"
+
 #include "gui/ModalDialog.h"
 #include "gui/TYesNoForm.h"
 #include "output/TPrintPreviewForm.h"
@@ -16,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int maxNumberDigits = 9;
 
 struct PrintColumn
 {
@@ -104,13 +104,7 @@ QString TEmployeeSearchForm::nothingFoundText() const
 
 void TEmployeeSearchForm::idKeyDown()
 {
-    QString digits;
-    for (const QChar c : id->text()) {
-        if (c >= u'0' && c <= u'9') {
-            digits += c;
-        }
-    }
-    id->setText(digits.right(maxNumberDigits));
+    id->setText(NumberText::clean(id->text()));
     name->selectAll();
     name->setFocus();
     loadPage();

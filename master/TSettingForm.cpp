@@ -2,10 +2,13 @@
 
 #include "TBranchForm.h"
 #include "TBranchSearchForm.h"
+#include "TEmployeeForm.h"
 #include "TEmployeeSearchForm.h"
 #include "TPositionForm.h"
 #include "TPositionSearchForm.h"
 
+#include "clock/EnrolledFingers.h"
+#include "clock/LoginGate.h"
 #include "gui/FormAction.h"
 #include "gui/ModalDialog.h"
 #include "gui/TYesNoForm.h"
@@ -15,10 +18,13 @@
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/OfficeHourTable.h"
+#include "store/PasswordHash.h"
 #include "store/PositionTable.h"
 #include "store/UnitOfWork.h"
+#include "store/WorkTable.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,8 +32,36 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+
+namespace {
+
+template <typename Record> QStringList namesOf(const std::vector<Record>& records)
+{
+    QStringList names;
+    for (const Record& record : records) {
+        names << QString::fromStdString(record.name);
+    }
+    return names;
+}
+
+// The place of the record `oid` in the list, the first when it is not there.
+template <typename Record> int placeOf(const std::vector<Record>& records, std::int64_t oid)
+{
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [oid](const Record& record) { return record.oid == oid; });
+    return found == records.end() ? 0 : int(found - records.begin());
+}
+
+// The oid at a chosen place of the list; 0 when the place is not in it.
+template <typename Record> std::int64_t oidAt(const std::vector<Record>& records, int place)
+{
+    return place >= 0 && std::size_t(place) < records.size() ? records[std::size_t(place)].oid : 0;
+}
+
+} // namespace
 
 // Removing a picked record that nothing may still use.
 struct TSettingForm::Deletion
@@ -364,19 +398,152 @@ void TSettingForm::deletePositionActionExecute()
                }});
 }
 
+std::optional<QString> TSettingForm::fillEmployeeEditor(TEmployeeForm& editor, const Employee* stored)
+{
+    const std::vector<Branch> branches = BranchTable::all(m_db);
+    const std::vector<POsition> positions = PositionTable::all(m_db);
+    if (branches.empty()) {
+        return QStringLiteral("必須先輸入分行資料.");
+    }
+    if (positions.empty()) {
+        return QStringLiteral("必須先輸入職位資料.");
+    }
+    editor.setLists(namesOf(branches), namesOf(positions));
+    if (stored) {
+        editor.setRecord(*stored, placeOf(branches, stored->branch), placeOf(positions, stored->position));
+    }
+    // Who already has a finger just taken, so that two employees never share one.
+    const std::int64_t self = stored ? stored->oid : 0;
+    editor.fingerOwner = [this, self](const std::vector<std::uint8_t>& finger) {
+        UnitOfWork reading(m_db, UnitOfWork::Read);
+        const std::optional<Employee> owner = EnrolledFingers::ownerOf(m_db, finger, self);
+        reading.commit();
+        return owner ? QString::fromStdString(owner->name) : QString();
+    };
+    return std::nullopt;
+}
+
+std::optional<std::pair<QLineEdit*, QString>> TSettingForm::employeeRefusal(TEmployeeForm& editor,
+                                                                            const Employee* stored)
+{
+    const std::int32_t number = editor.id->text().toInt();
+    if ((!stored || number != stored->id) && EmployeeTable::findByNumber(m_db, number)) {
+        return std::pair(editor.id, QStringLiteral("員工編號已存在."));
+    }
+    // Only a newly typed password is tested: the box still holding the stored hash is no password.
+    const std::string typed = editor.password->text().toStdString();
+    if (typed.empty() || (stored && typed == stored->password)) {
+        return std::nullopt;
+    }
+    const std::optional<Employee> holder = LoginGate::login(m_db, typed);
+    if (holder && (!stored || holder->oid != stored->oid)) {
+        return std::pair(editor.password, QStringLiteral("員工登入密碼已存在."));
+    }
+    return std::nullopt;
+}
+
+Employee TSettingForm::employeeToStore(const TEmployeeForm& editor, const Employee* stored)
+{
+    Employee employee = editor.record();
+    employee.branch = oidAt(BranchTable::all(m_db), editor.branch->currentIndex());
+    employee.position = oidAt(PositionTable::all(m_db), editor.position->currentIndex());
+    const std::string typed = editor.password->text().toStdString();
+    if (stored && typed == stored->password) {
+        employee.password = stored->password;
+    } else if (!typed.empty()) {
+        employee.password = PasswordHash::hash(typed);
+    }
+    if (!editor.fingerTemplate.empty()) {
+        employee.finger = editor.fingerTemplate;
+    } else if (stored) {
+        employee.finger = stored->finger;
+    }
+    if (stored) {
+        employee.oid = stored->oid;
+    }
+    return employee;
+}
+
 void TSettingForm::insertEmployeeActionExecute()
 {
-    notAvailableYet(QStringLiteral("員工資料"));
+    TEmployeeForm editor(this);
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    const std::optional<QString> missing = fillEmployeeEditor(editor, nullptr);
+    editor.id->setText(QString::number(EmployeeTable::highestNumber(m_db) + 1));
+    reading.commit();
+    if (missing) {
+        TYesNoForm::showMessage(*missing, this);
+        return;
+    }
+    while (ModalDialog::exec(editor) == QDialog::Accepted) {
+        UnitOfWork writing(m_db);
+        if (const auto refusal = employeeRefusal(editor, nullptr)) {
+            writing.rollback();
+            refuseName(refusal->first, refusal->second);
+            continue;
+        }
+        EmployeeTable::insert(m_db, employeeToStore(editor, nullptr));
+        showEmployeeCount();
+        writing.commit();
+        editor.fingerTemplate.clear();
+        return;
+    }
 }
 
 void TSettingForm::updateEmployeeActionExecute()
 {
-    notAvailableYet(QStringLiteral("員工資料"));
+    TEmployeeSearchForm search(m_db, this);
+    const std::int64_t oid = pick(search);
+    if (oid == 0) {
+        return;
+    }
+    TEmployeeForm editor(this);
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    const std::optional<Employee> picked = EmployeeTable::find(m_db, oid);
+    const std::optional<QString> missing = picked ? fillEmployeeEditor(editor, &*picked) : std::nullopt;
+    reading.commit();
+    if (!picked) {
+        return;
+    }
+    if (missing) {
+        TYesNoForm::showMessage(*missing, this);
+        return;
+    }
+    while (ModalDialog::exec(editor) == QDialog::Accepted) {
+        UnitOfWork writing(m_db);
+        const std::optional<Employee> stored = EmployeeTable::find(m_db, oid);
+        if (!stored) {
+            return;
+        }
+        if (const auto refusal = employeeRefusal(editor, &*stored)) {
+            writing.rollback();
+            refuseName(refusal->first, refusal->second);
+            continue;
+        }
+        EmployeeTable::update(m_db, employeeToStore(editor, &*stored));
+        writing.commit();
+        editor.fingerTemplate.clear();
+        return;
+    }
 }
 
 void TSettingForm::deleteEmployeeActionExecute()
 {
-    notAvailableYet(QStringLiteral("員工資料"));
+    TEmployeeSearchForm search(m_db, this);
+    const std::int64_t oid = pick(search);
+    if (oid == 0) {
+        return;
+    }
+    runDelete({[this, oid]() -> std::optional<QString> {
+                   const std::optional<Employee> employee = EmployeeTable::find(m_db, oid);
+                   return employee ? std::optional(QString::number(employee->id)) : std::nullopt;
+               },
+               [this, oid] { return WorkTable::hasAnyOf(m_db, oid); }, QStringLiteral("員工編號"),
+               QStringLiteral("有上班記錄, 不能刪除."), QStringLiteral("刪除員工編號"),
+               [this, oid] {
+                   EmployeeTable::remove(m_db, oid);
+                   showEmployeeCount();
+               }});
 }
 
 void TSettingForm::reportActionExecute()

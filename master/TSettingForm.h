@@ -3,11 +3,15 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class TEmployeeForm;
 class TSearchForm;
+struct Employee;
 class quorvDatabase;
 
 // The settings hub: counts of branches, positions and employees, and every insert, change and
@@ -70,6 +74,16 @@ private:
     void refuseName(QLineEdit* name, const QString& text);
     void notAvailableYet(const QString& window);
     void runDelete(const Deletion& deletion);
+    // Inside the caller's unit of work: fills the editor's branch and position lists and, for a
+    // stored employee, its fields. The refusal to show when either table is empty.
+    std::optional<QString> fillEmployeeEditor(TEmployeeForm& editor, const Employee* stored);
+    // Inside the caller's unit of work: the field and the text of a refused number or password,
+    // none when both are free. `stored` is none for a new employee.
+    std::optional<std::pair<QLineEdit*, QString>> employeeRefusal(TEmployeeForm& editor,
+                                                                  const Employee* stored);
+    // The record to write: the editor's fields, the branch and position at the chosen places of
+    // the current lists, the password and the finger as the editor leaves them.
+    Employee employeeToStore(const TEmployeeForm& editor, const Employee* stored);
 
     quorvDatabase& m_db;
 };

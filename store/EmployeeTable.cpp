@@ -106,6 +106,20 @@ int EmployeeTable::count(quorvDatabase& db)
     return int(select.integer(0));
 }
 
+std::int32_t EmployeeTable::highestNumber(quorvDatabase& db)
+{
+    Statement select(db, "SELECT coalesce(max(id), 0) FROM Employee");
+    select.next();
+    return std::int32_t(select.integer(0));
+}
+
+void EmployeeTable::remove(quorvDatabase& db, std::int64_t oid)
+{
+    Statement remove(db, "DELETE FROM Employee WHERE oid = ?");
+    remove.bind(oid);
+    remove.run();
+}
+
 std::optional<Employee> EmployeeTable::findByNumber(quorvDatabase& db, std::int32_t id)
 {
     Statement select(db, selectEmployees("WHERE id = ? ORDER BY oid LIMIT 1").c_str());

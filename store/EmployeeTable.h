@@ -28,6 +28,9 @@ public:
     // Every employee in table order (oldest first), left ones included.
     static std::vector<Employee> all(quorvDatabase& db);
     static int count(quorvDatabase& db);
+    // The highest employee number, 0 when there is no employee.
+    static std::int32_t highestNumber(quorvDatabase& db);
+    static void remove(quorvDatabase& db, std::int64_t oid);
     static std::optional<Employee> findByNumber(quorvDatabase& db, std::int32_t id);
     // Ordered by number; the cells are the number and the name.
     static SearchPage search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit);

@@ -69,6 +69,16 @@ std::optional<POsition> PositionTable::find(quorvDatabase& db, std::int64_t oid)
     return readPosition(select);
 }
 
+std::vector<POsition> PositionTable::all(quorvDatabase& db)
+{
+    Statement select(db, (std::string(selectPosition) + "ORDER BY oid").c_str());
+    std::vector<POsition> positions;
+    while (std::optional<POsition> position = readPosition(select)) {
+        positions.push_back(std::move(*position));
+    }
+    return positions;
+}
+
 void PositionTable::remove(quorvDatabase& db, std::int64_t oid)
 {
     Statement remove(db, "DELETE FROM POsition WHERE oid = ?");
@@ -113,17 +123,4 @@ SearchPage PositionTable::search(quorvDatabase& db, const SearchFilter& filter, 
         selection.whereNameContains(filter.nameContains);
     }
     return selection.run(db, offset, limit);
-}
-
-std::vector<POsition> PositionTable::all(quorvDatabase& db)
-{
-    // Positions are few: reading each through find keeps one reader of the fields.
-    Statement select(db, "SELECT oid FROM POsition ORDER BY oid");
-    std::vector<POsition> positions;
-    while (select.next()) {
-        if (std::optional<POsition> position = find(db, select.integer(0))) {
-            positions.push_back(*position);
-        }
-    }
-    return positions;
 }

@@ -14,6 +14,8 @@ public:
     static std::int64_t insert(quorvDatabase& db, const POsition& position);
     static void update(quorvDatabase& db, const POsition& position);
     static std::optional<POsition> find(quorvDatabase& db, std::int64_t oid);
+    // Every position in table order.
+    static std::vector<POsition> all(quorvDatabase& db);
     // Removes the position and, with it, its office hours.
     static void remove(quorvDatabase& db, std::int64_t oid);
     static int count(quorvDatabase& db);
@@ -25,6 +27,4 @@ public:
     static bool guardsSettings(quorvDatabase& db);
     // Ordered by name; the one cell is the name.
     static SearchPage search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit);
-    // Every position in table order.
-    static std::vector<POsition> all(quorvDatabase& db);
 };

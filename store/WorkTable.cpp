@@ -178,3 +178,10 @@ std::vector<Work> WorkTable::completedOfEmployeeBetween(quorvDatabase& db, std::
     }
     return records;
 }
+
+bool WorkTable::hasAnyOf(quorvDatabase& db, std::int64_t employee)
+{
+    Statement select(db, "SELECT 1 FROM Work WHERE employee = ? LIMIT 1");
+    select.bind(employee);
+    return select.next();
+}

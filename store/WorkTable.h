@@ -52,4 +52,6 @@ public:
     // Completed records of the employee with this number entered from first to last, in clock-in order.
     static std::vector<Work> completedOfEmployeeBetween(quorvDatabase& db, std::int32_t employeeId,
                                                         const DateTime& first, const DateTime& last);
+    // Whether the employee has any record, open or completed.
+    static bool hasAnyOf(quorvDatabase& db, std::int64_t employee);
 };

@@ -74,6 +74,8 @@ private slots:
     void fakeFingerAnsweredNoFails();
     void unpluggedScannerIsNotConnected();
     void measuresFollowTheCalibration();
+    void libraryVersion_data();
+    void libraryVersion();
 
 private:
     void tool(const QStringList& arguments);
@@ -236,6 +238,33 @@ void TestScanner::measuresFollowTheCalibration()
             ftrsim::MatchThreshold::falseMatchRate(standard));
     QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 126);
     QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 224);
+}
+
+void TestScanner::libraryVersion_data()
+{
+    QTest::addColumn<QString>("realFile"); // the file the loader takes, through a link
+    QTest::addColumn<QString>("version");
+    QTest::newRow("numbered") << "libscanner.so.4.2.0.31"
+                              << "4.2.0.31";
+    QTest::newRow("major only") << "libscanner.so.3"
+                                << "3";
+    QTest::newRow("none") << "libscanner.so"
+                          << "unknown version";
+    QTest::newRow("not numbers") << "libscanner.so.beta"
+                                 << "unknown version";
+}
+
+void TestScanner::libraryVersion()
+{
+    QFETCH(QString, realFile);
+    QFETCH(QString, version);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(realFile));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString loaded = folder.filePath(QStringLiteral("loaded.so"));
+    QVERIFY(QFile::link(file.fileName(), loaded));
+    QCOMPARE(ScannerLibrary::fileVersion(loaded), version);
 }
 
 QTEST_GUILESS_MAIN(TestScanner)
