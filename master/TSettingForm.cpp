@@ -205,11 +205,6 @@ void TSettingForm::refuseName(QLineEdit* name, const QString& text)
     name->setFocus();
 }
 
-void TSettingForm::notAvailableYet(const QString& window)
-{
-    TYesNoForm::showMessage(window + QStringLiteral("視窗尚未提供."), this);
-}
-
 void TSettingForm::insertBranchActionExecute()
 {
     TBranchForm editor(this);

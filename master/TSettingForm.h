@@ -72,7 +72,6 @@ private:
     // The oid the user picked in the search dialog, 0 when nothing was picked.
     std::int64_t pick(TSearchForm& search);
     void refuseName(QLineEdit* name, const QString& text);
-    void notAvailableYet(const QString& window);
     void runDelete(const Deletion& deletion);
     // Inside the caller's unit of work: fills the editor's branch and position lists and, for a
     // stored employee, its fields. The refusal to show when either table is empty.
