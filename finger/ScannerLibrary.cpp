@@ -51,6 +51,8 @@ ScannerLibrary::ScannerLibrary()
         reinterpret_cast<decltype(m_setBaseTemplate)>(library.resolve("ftrsim_set_base_template"));
     m_enroll = reinterpret_cast<decltype(m_enroll)>(library.resolve("ftrsim_enroll"));
     m_identify = reinterpret_cast<decltype(m_identify)>(library.resolve("ftrsim_identify"));
+    m_describeDevice =
+        reinterpret_cast<decltype(m_describeDevice)>(library.resolve("ftrsim_describe_device"));
     m_loaded = m_setParam && m_getParam && m_captureFrame && m_takeSample && m_setBaseTemplate && m_enroll &&
                m_identify;
     if (!m_loaded) {
@@ -62,6 +64,15 @@ ScannerLibrary::ScannerLibrary()
     if (dladdr(reinterpret_cast<void*>(m_setParam), &where) != 0 && where.dli_fname) {
         m_filePath = QString::fromLocal8Bit(where.dli_fname);
     }
+}
+
+QString ScannerLibrary::deviceDescription() const
+{
+    char text[512] = {};
+    if (!m_loaded || !m_describeDevice || m_describeDevice(text, sizeof text) != FTR_RETCODE_OK) {
+        return {};
+    }
+    return QString::fromUtf8(text);
 }
 
 QString ScannerLibrary::versionText() const

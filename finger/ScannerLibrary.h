@@ -17,6 +17,11 @@ public:
     // The version of the loaded library file, e.g. "0.1" for libftrsim.so.0.1; "unknown version"
     // when none is loaded or its file name carries none.
     QString versionText() const;
+    // The loaded library's file; empty when none is loaded.
+    QString filePath() const { return m_filePath; }
+    // What the library says of its device (which reader, its driver, whether it delivers
+    // frames); empty when the library does not say.
+    QString deviceDescription() const;
     // The version numbers at the end of a shared library's real file name (links followed).
     static QString fileVersion(const QString& path);
 
@@ -43,4 +48,5 @@ private:
     decltype(&ftrsim_set_base_template) m_setBaseTemplate = nullptr;
     decltype(&ftrsim_enroll) m_enroll = nullptr;
     decltype(&ftrsim_identify) m_identify = nullptr;
+    decltype(&ftrsim_describe_device) m_describeDevice = nullptr; // optional
 };

@@ -8,6 +8,7 @@
 #include "PasswordCommand.h"
 #include "ReportCommand.h"
 #include "RestoreCommand.h"
+#include "ScannerCommand.h"
 #include "VerifyCommand.h"
 
 #include <QStringList>
@@ -48,6 +49,9 @@ const Verb verbs[] = {
      &DemoCommand::run},
     {"password", "員工編號", "設定或清除員工的登入密碼 (空白即清除), 忘記設定密碼時用", 1, nullptr,
      &PasswordCommand::run},
+    {"scanner", "[--capture 影像.pgm]",
+     "顯示會載入的掃描器程式庫和找到的指模機; --capture 等待手指並把影像存成 PGM 檔", 0, "--capture",
+     &ScannerCommand::run},
     {"help", "[動作]", "顯示說明", -1, nullptr, &help},
 };
 

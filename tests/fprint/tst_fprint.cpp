@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "VirtualScanner.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <sys/socket.h>
@@ -141,6 +142,7 @@ private slots:
     void enrollThenIdentifyOnTheReader();
     void templatesMatchAcrossLibraries();
     void cancelWhileWaiting();
+    void adminCapturesOneFrame();
     void framesComeAtTheSensorsResolution_data();
     void framesComeAtTheSensorsResolution();
 
@@ -249,6 +251,44 @@ void TestFprint::cancelWhileWaiting()
     QCOMPARE(feeder.waitingFrames, 3);
     // The capture was stopped, not left to eat the next finger.
     QVERIFY(!readerSample(5, 2).empty());
+}
+
+void TestFprint::adminCapturesOneFrame()
+{
+    // A second reader of its own, in the tool's process.
+    TempFolder folder;
+    const QString socket = folder.file(QStringLiteral("admin.socket"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FP_VIRTUAL_IMAGE"), socket);
+    environment.insert(QStringLiteral("TAVRIN_SCANNER_LIBRARY"),
+                       qEnvironmentVariable("TAVRIN_FPRINT_LIBRARY"));
+    QProcess admin;
+    admin.setProcessEnvironment(environment);
+    admin.setWorkingDirectory(folder.path());
+    admin.start(qEnvironmentVariable("TAVRIN_ADMIN"),
+                {QStringLiteral("scanner"), QStringLiteral("--capture"), QStringLiteral("finger.pgm")});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
+    VirtualReaderClient client;
+    QVERIFY(client.connect(socket));
+    // Smaller than the sensor, so that the frame shows it was brought to the sensor's size.
+    const GreyImage image = finger(7).impression(1);
+    GreyImage cropped(280, 400);
+    for (int y = 0; y < cropped.height; ++y) {
+        for (int x = 0; x < cropped.width; ++x) {
+            cropped.at(x, y) = image.at(x + 20, y + 40);
+        }
+    }
+    QVERIFY(client.send(cropped));
+    QVERIFY(admin.waitForFinished(60000));
+    const QString said = QString::fromUtf8(admin.readAllStandardOutput());
+    QVERIFY2(admin.exitCode() == 0, qPrintable(said + QString::fromUtf8(admin.readAllStandardError())));
+    QVERIFY2(said.contains(QStringLiteral("virtual_image")), qPrintable(said));
+    GreyImage saved;
+    std::string error;
+    QVERIFY2(GreyImage::loadPgm(folder.file(QStringLiteral("finger.pgm")).toStdString(), &saved, &error),
+             error.c_str());
+    QCOMPARE(saved.width, FTRSIM_FRAME_WIDTH);
+    QCOMPARE(saved.height, FTRSIM_FRAME_HEIGHT);
 }
 
 void TestFprint::framesComeAtTheSensorsResolution_data()
