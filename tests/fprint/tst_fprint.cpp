@@ -4,16 +4,12 @@
 #include "SyntheticFinger.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
+#include "VirtualReaderClient.h"
 #include "VirtualScanner.h"
 
 #include <QProcess>
 #include <QtTest>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,58 +19,6 @@ using ftrsim::SyntheticFinger;
 using Template = LoadedScanner::Template;
 
 namespace {
-
-// The test's end of libfprint's virtual image reader: images go over its socket as the reader's
-// own tests send them, a header of width and height, then one byte a pixel.
-class VirtualReaderClient
-{
-public:
-    ~VirtualReaderClient()
-    {
-        if (m_socket >= 0) {
-            ::close(m_socket);
-        }
-    }
-
-    bool connect(const QString& path)
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = path.toLocal8Bit();
-        std::memcpy(address.sun_path, name.constData(),
-                    std::min<std::size_t>(name.size(), sizeof address.sun_path - 1));
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return false;
-        }
-        m_socket = fd;
-        return true;
-    }
-
-    bool send(const GreyImage& image)
-    {
-        const std::int32_t header[2] = {image.width, image.height};
-        return write(header, sizeof header) && write(image.pixels.data(), image.pixels.size());
-    }
-
-private:
-    bool write(const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t written = ::write(m_socket, bytes, size);
-            if (written <= 0) {
-                return false;
-            }
-            bytes += written;
-            size -= std::size_t(written);
-        }
-        return true;
-    }
-
-    int m_socket = -1;
-};
 
 // Answers the library's callbacks: while the library waits for sample n, the finger for it is
 // given once; `cancelAfter` waiting frames end the wait instead.
