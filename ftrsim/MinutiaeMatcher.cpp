@@ -1,6 +1,7 @@
 #include "MinutiaeMatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace ftrsim {
@@ -85,6 +86,21 @@ template <typename Visit> void forEachBucket(int key, Visit visit)
     }
 }
 
+// The angle part of a neighbour's cost, by the sum of its two angle gaps (at most a whole circle).
+struct AngleCosts
+{
+    float ofGaps[257];
+
+    AngleCosts()
+    {
+        for (int gaps = 0; gaps <= 256; ++gaps) {
+            ofGaps[gaps] = float(gaps) / angleTolerance;
+        }
+    }
+};
+
+const AngleCosts angleCosts;
+
 // How alike the neighbourhoods of two minutiae are, from 0 to neighbourCount.
 float likeness(const Neighbourhood& a, const Neighbourhood& b)
 {
@@ -100,8 +116,7 @@ float likeness(const Neighbourhood& a, const Neighbourhood& b)
                 continue;
             }
             const float cost =
-                spread +
-                float(angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)) / angleTolerance;
+                spread + angleCosts.ofGaps[angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)];
             if (cost < likenessCutoff && likenessCutoff - cost > best) {
                 best = likenessCutoff - cost;
                 bestIndex = j;
@@ -159,8 +174,9 @@ Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher:
 // The first minutia of an indexed set at or right of the column that holds `x`.
 std::ptrdiff_t firstInColumn(const MinutiaeMatcher::Prepared& prepared, float x)
 {
-    const auto last = float(prepared.columnStart.size() - 1);
-    return prepared.columnStart[std::size_t(std::clamp(std::floor(x), 0.0f, last))];
+    const std::size_t last = prepared.columnStart.size() - 1;
+    // Whole columns from 1 on: truncation is the floor there.
+    return prepared.columnStart[x < 1 ? 0 : std::min(last, std::size_t(std::min(x, float(last))))];
 }
 
 // Pairs the minutiae of `b`, laid onto `a`, with those of `a` nearby and alike in angle, nearest
@@ -270,20 +286,30 @@ void layDown(const MinutiaeMatcher::Prepared& b, const Alignment& alignment, std
     }
 }
 
-// How many of `these` have one of `those` within overlapReach.
-int withinReach(const std::vector<Minutia>& these, const std::vector<Minutia>& those)
+// How many minutiae of the indexed `a`, and how many of `laid`, have one of the other set within
+// overlapReach.
+std::pair<int, int> sharedCounts(const MinutiaeMatcher::Prepared& a, const std::vector<Minutia>& laid)
 {
-    int count = 0;
-    for (const Minutia& m : these) {
-        count += std::any_of(those.begin(), those.end(),
-                             [&m](const Minutia& n) {
-                                 const float dx = n.x - m.x, dy = n.y - m.y;
-                                 return dx * dx + dy * dy <= overlapReach * overlapReach;
-                             })
-                     ? 1
-                     : 0;
+    std::uint64_t sharedA[4] = {};
+    int sharedLaid = 0;
+    for (const Minutia& m : laid) {
+        bool near = false;
+        // Sorted by x: past the reach to the right nothing nearer follows.
+        for (auto i = std::size_t(firstInColumn(a, m.x - overlapReach - 1));
+             i < a.minutiae.size() && a.minutiae[i].x - m.x <= overlapReach; ++i) {
+            const float dx = a.minutiae[i].x - m.x, dy = a.minutiae[i].y - m.y;
+            if (dx * dx + dy * dy <= overlapReach * overlapReach) {
+                sharedA[i / 64] |= std::uint64_t(1) << (i % 64);
+                near = true;
+            }
+        }
+        sharedLaid += near ? 1 : 0;
     }
-    return count;
+    int countA = 0;
+    for (const std::uint64_t word : sharedA) {
+        countA += std::popcount(word);
+    }
+    return {countA, sharedLaid};
 }
 
 } // namespace
@@ -435,6 +461,11 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
     if (a.minutiae.empty() || b.minutiae.empty()) {
         return 0;
     }
+    if (a.lookupStart.empty()) {
+        Prepared indexed = a;
+        index(indexed);
+        return score(indexed, b);
+    }
     const Alignment alignment = align(a, b);
     if (alignment.paired == 0) {
         return 0;
@@ -443,8 +474,7 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
     // the area it shares with the other, not on everything the other saw.
     std::vector<Minutia>& laid = scratchSpace().laid;
     layDown(b, alignment, laid);
-    const int sharedA = withinReach(a.minutiae, laid);
-    const int sharedB = withinReach(laid, a.minutiae);
+    const auto [sharedA, sharedB] = sharedCounts(a, laid);
     const double paired = alignment.paired;
     return int(
         std::lround(1000.0 * paired * paired /
