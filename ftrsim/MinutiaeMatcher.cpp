@@ -312,6 +312,54 @@ std::pair<int, int> sharedCounts(const MinutiaeMatcher::Prepared& a, const std::
     return {countA, sharedLaid};
 }
 
+// The minutiae whose neighbours fall in each coarse bucket, a minutia once per neighbour.
+struct Buckets
+{
+    std::vector<std::uint16_t> start;
+    std::vector<std::uint8_t> minutiae;
+};
+
+Buckets bucketsOf(const std::vector<Neighbourhood>& neighbours)
+{
+    constexpr int buckets = distanceBins * angleBins * angleBins;
+    Buckets result;
+    result.start.assign(buckets + 1, 0);
+    for (const Neighbourhood& neighbourhood : neighbours) {
+        for (const MinutiaeMatcher::Neighbour& n : neighbourhood) {
+            ++result.start[std::size_t(bucketOf(n)) + 1];
+        }
+    }
+    for (int b = 0; b < buckets; ++b) {
+        result.start[std::size_t(b) + 1] += result.start[std::size_t(b)];
+    }
+    result.minutiae.assign(result.start.back(), 0);
+    std::vector<std::uint16_t> fill(result.start.begin(), result.start.end() - 1);
+    for (std::size_t i = 0; i < neighbours.size(); ++i) {
+        for (const MinutiaeMatcher::Neighbour& n : neighbours[i]) {
+            result.minutiae[fill[std::size_t(bucketOf(n))]++] = std::uint8_t(i);
+        }
+    }
+    return result;
+}
+
+// Where each pixel column starts in minutiae sorted by x; the first column also holds everything
+// left of the frame, the last everything right of what a template can hold.
+std::vector<std::uint16_t> columnStarts(const std::vector<Minutia>& sorted)
+{
+    constexpr float lastColumn = 65536;
+    const auto columns =
+        std::size_t(sorted.empty() ? 1.0f : std::clamp(sorted.back().x, 0.0f, lastColumn) + 2);
+    std::vector<std::uint16_t> starts(columns, 0);
+    std::size_t at = 0;
+    for (std::size_t column = 1; column < columns; ++column) {
+        while (at < sorted.size() && sorted[at].x < float(column)) {
+            ++at;
+        }
+        starts[column] = std::uint16_t(at);
+    }
+    return starts;
+}
+
 } // namespace
 
 MinutiaeMatcher::Prepared MinutiaeMatcher::prepare(const std::vector<Minutia>& minutiae)
@@ -352,43 +400,16 @@ MinutiaeMatcher::Prepared MinutiaeMatcher::prepare(const std::vector<Minutia>& m
 
 void MinutiaeMatcher::index(Prepared& prepared)
 {
-    constexpr int buckets = distanceBins * angleBins * angleBins;
-    std::vector<std::uint16_t> bucketStart(buckets + 1, 0);
-    for (const Neighbourhood& neighbourhood : prepared.neighbours) {
-        for (const Neighbour& n : neighbourhood) {
-            ++bucketStart[std::size_t(bucketOf(n)) + 1];
-        }
-    }
-    for (int b = 0; b < buckets; ++b) {
-        bucketStart[std::size_t(b) + 1] += bucketStart[std::size_t(b)];
-    }
-    std::vector<std::uint8_t> bucketMinutiae(bucketStart.back(), 0);
-    std::vector<std::uint16_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-    for (std::size_t i = 0; i < prepared.neighbours.size(); ++i) {
-        for (const Neighbour& n : prepared.neighbours[i]) {
-            bucketMinutiae[fill[std::size_t(bucketOf(n))]++] = std::uint8_t(i);
-        }
-    }
-    // Where each pixel column starts in the minutiae sorted by x; the first column also holds
-    // everything left of the frame.
-    const auto columns =
-        std::size_t(prepared.minutiae.empty() ? 1.0f : std::max(0.0f, prepared.minutiae.back().x) + 2);
-    prepared.columnStart.assign(columns, 0);
-    std::size_t at = 0;
-    for (std::size_t column = 1; column < columns; ++column) {
-        while (at < prepared.minutiae.size() && prepared.minutiae[at].x < float(column)) {
-            ++at;
-        }
-        prepared.columnStart[column] = std::uint16_t(at);
-    }
+    prepared.columnStart = columnStarts(prepared.minutiae);
+    const Buckets buckets = bucketsOf(prepared.neighbours);
     // Each lookup key lists, in order, what its buckets hold: one read per neighbour when comparing.
     prepared.lookupStart.assign(lookupKeys + 1, 0);
     prepared.lookupMinutiae.clear();
     for (int key = 0; key < lookupKeys; ++key) {
         forEachBucket(key, [&](int bucket) {
             prepared.lookupMinutiae.insert(prepared.lookupMinutiae.end(),
-                                           bucketMinutiae.begin() + bucketStart[std::size_t(bucket)],
-                                           bucketMinutiae.begin() + bucketStart[std::size_t(bucket) + 1]);
+                                           buckets.minutiae.begin() + buckets.start[std::size_t(bucket)],
+                                           buckets.minutiae.begin() + buckets.start[std::size_t(bucket) + 1]);
         });
         prepared.lookupStart[std::size_t(key) + 1] = std::uint16_t(prepared.lookupMinutiae.size());
     }
