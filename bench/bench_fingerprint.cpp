@@ -31,6 +31,7 @@ constexpr int impressions = 8;
 constexpr int enrolledImpressions = 3;
 constexpr int fvcFirstFinger = 101;
 constexpr int fvcFingers = 10;
+constexpr int timingPasses = 5;
 constexpr long measures[] = {2,   18,  38,  60,  76,  113, 126, 156, 169, 196, 207, 232, 242,
                              270, 278, 303, 321, 340, 360, 381, 400, 420, 440, 460, 480};
 
@@ -223,6 +224,32 @@ void calibration(std::vector<int> pool, const std::vector<std::pair<std::string,
     }
 }
 
+// Seconds to read every stored template from its bytes and compare it with the probe, as the library
+// does for one identification.
+double identificationPass(const std::vector<std::vector<std::uint8_t>>& stored,
+                          const MinutiaeMatcher::Prepared& probe, int threshold, int* matches)
+{
+    const auto start = std::chrono::steady_clock::now();
+    *matches = 0;
+    for (const auto& bytes : stored) {
+        FingerTemplate candidate;
+        FingerTemplate::fromBytes(bytes.data(), bytes.size(), &candidate);
+        *matches += candidate.score(probe) >= threshold ? 1 : 0;
+    }
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+// Seconds to read every stored template from its bytes alone.
+double readingPass(const std::vector<std::vector<std::uint8_t>>& stored)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& bytes : stored) {
+        FingerTemplate candidate;
+        FingerTemplate::fromBytes(bytes.data(), bytes.size(), &candidate);
+    }
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
 // One sample against 1,000 stored templates, each read from its bytes as the library does.
 void timing(const FingerSet& set)
 {
@@ -241,19 +268,23 @@ void timing(const FingerSet& set)
     MinutiaeMatcher::index(probe);
     const double extractOne = seconds(std::chrono::steady_clock::now() - start);
     const int threshold = MatchThreshold::forMeasure(207);
-    start = std::chrono::steady_clock::now();
+    // The fastest of a few passes: a machine shared with other work only ever adds time.
+    double fastest = 0, reading = 0;
     int matches = 0;
+    for (int pass = 0; pass < timingPasses; ++pass) {
+        const double took = identificationPass(stored, probe, threshold, &matches);
+        const double read = readingPass(stored);
+        fastest = pass == 0 ? took : std::min(fastest, took);
+        reading = pass == 0 ? read : std::min(reading, read);
+    }
     std::size_t largest = 0;
     for (const auto& bytes : stored) {
-        FingerTemplate candidate;
-        FingerTemplate::fromBytes(bytes.data(), bytes.size(), &candidate);
-        matches += candidate.score(probe) >= threshold ? 1 : 0;
         largest = std::max(largest, bytes.size());
     }
-    std::printf("identification: extraction %.1f ms, 1,000 three-sample templates %.1f ms on one core (%d "
-                "matches; largest template %zu bytes)\n",
-                1000 * extractOne, 1000 * seconds(std::chrono::steady_clock::now() - start), matches,
-                largest);
+    std::printf(
+        "identification: extraction %.1f ms, 1,000 three-sample templates %.1f ms on one core, of which "
+        "reading the templates %.1f ms (fastest of %d; %d matches; largest template %zu bytes)\n",
+        1000 * extractOne, 1000 * fastest, 1000 * reading, timingPasses, matches, largest);
 }
 
 std::filesystem::path fingerprintFolder()

@@ -1,6 +1,7 @@
 #include "MinutiaeMatcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace ftrsim {
@@ -16,6 +17,8 @@ constexpr int rootCount = 8;
 constexpr float pairTolerance = 7.0f;
 constexpr float pairToleranceGrowth = 0.03f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
+// Relative room by which a quick bound exceeds the exact value it stands for.
+constexpr float boundMargin = 1e-4f;
 // A minutia within this reach of the other print's minutiae lies where both prints were taken.
 constexpr float overlapReach = 32.0f;
 // Fewer shared minutiae than this do not make a small overlap count for more.
@@ -56,6 +59,48 @@ int bucketOf(const MinutiaeMatcher::Neighbour& n)
     return bucketOf(distanceBin(n.distance), n.direction * angleBins / 256, n.turn * angleBins / 256);
 }
 
+// A neighbour is looked up in its own coarse bucket and the nearer neighbouring ones; which those
+// are follows from its angles at twice the coarse resolution.
+constexpr int lookupAngles = 2 * angleBins;
+constexpr int lookupKeys = distanceBins * lookupAngles * lookupAngles;
+
+int lookupKeyOf(const MinutiaeMatcher::Neighbour& n)
+{
+    return (distanceBin(n.distance) * lookupAngles + n.direction * lookupAngles / 256) * lookupAngles +
+           n.turn * lookupAngles / 256;
+}
+
+// The coarse buckets a lookup key reads, in the order the votes are counted.
+template <typename Visit> void forEachBucket(int key, Visit visit)
+{
+    const int d = key / (lookupAngles * lookupAngles);
+    const int fineDirection = key / lookupAngles % lookupAngles, fineTurn = key % lookupAngles;
+    const int direction = fineDirection / 2, turn = fineTurn / 2;
+    const int directionSide = fineDirection % 2 == 0 ? -1 : 1, turnSide = fineTurn % 2 == 0 ? -1 : 1;
+    for (int dd = std::max(0, d - 1); dd <= std::min(distanceBins - 1, d + 1); ++dd) {
+        for (const int di : {0, directionSide}) {
+            for (const int ti : {0, turnSide}) {
+                visit(bucketOf(dd, direction + di, turn + ti));
+            }
+        }
+    }
+}
+
+// The angle part of a neighbour's cost, by the sum of its two angle gaps (at most a whole circle).
+struct AngleCosts
+{
+    float ofGaps[257];
+
+    AngleCosts()
+    {
+        for (int gaps = 0; gaps <= 256; ++gaps) {
+            ofGaps[gaps] = float(gaps) / angleTolerance;
+        }
+    }
+};
+
+const AngleCosts angleCosts;
+
 // How alike the neighbourhoods of two minutiae are, from 0 to neighbourCount.
 float likeness(const Neighbourhood& a, const Neighbourhood& b)
 {
@@ -71,8 +116,7 @@ float likeness(const Neighbourhood& a, const Neighbourhood& b)
                 continue;
             }
             const float cost =
-                spread +
-                float(angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)) / angleTolerance;
+                spread + angleCosts.ofGaps[angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)];
             if (cost < likenessCutoff && likenessCutoff - cost > best) {
                 best = likenessCutoff - cost;
                 bestIndex = j;
@@ -94,6 +138,21 @@ struct Candidate
 
 using Alignment = MinutiaeMatcher::Alignment;
 
+// Buffers kept between comparisons, so that comparing against many templates allocates nothing.
+struct Scratch
+{
+    std::vector<std::uint8_t> votes;
+    std::vector<Candidate> candidates;
+    std::vector<Candidate> pairs;
+    std::vector<Minutia> laid;
+};
+
+Scratch& scratchSpace()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
 // `b` laid onto `a` so that one root pair coincides, turned by the difference of their directions.
 Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA,
                       int rootB, int turnSteps)
@@ -112,6 +171,14 @@ Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher:
     return alignment;
 }
 
+// The first minutia of an indexed set at or right of the column that holds `x`.
+std::ptrdiff_t firstInColumn(const MinutiaeMatcher::Prepared& prepared, float x)
+{
+    const std::size_t last = prepared.columnStart.size() - 1;
+    // Whole columns from 1 on: truncation is the floor there.
+    return prepared.columnStart[x < 1 ? 0 : std::min(last, std::size_t(std::min(x, float(last))))];
+}
+
 // Pairs the minutiae of `b`, laid onto `a`, with those of `a` nearby and alike in angle, nearest
 // first; the tolerance grows away from the alignment's centre, as skin stretches more there.
 int pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, const Alignment& alignment,
@@ -124,18 +191,29 @@ int pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& 
         const float x = c * m.x - s * m.y + alignment.shiftX;
         const float y = s * m.x + c * m.y + alignment.shiftY;
         const int angle = (b.angles[j] + alignment.turn) & 255;
-        const float tolerance = pairTolerance + pairToleranceGrowth * std::hypot(m.x - alignment.centreX,
-                                                                                 m.y - alignment.centreY);
-        auto i = std::lower_bound(a.minutiae.begin(), a.minutiae.end(), x - tolerance,
-                                  [](const Minutia& n, float left) { return n.x < left; });
-        for (; i != a.minutiae.end() && i->x <= x + tolerance; ++i) {
+        // The stretch's exact tolerance costs a hypot; a bound a little above it finds the partners
+        // worth that cost, and most minutiae have none.
+        const float fromX = m.x - alignment.centreX, fromY = m.y - alignment.centreY;
+        const float reach =
+            pairTolerance + pairToleranceGrowth *
+                                (std::sqrt(fromX * fromX + fromY * fromY) * (1 + boundMargin) + boundMargin);
+        float tolerance = -1;
+        for (auto i = a.minutiae.begin() + firstInColumn(a, x - reach);
+             i != a.minutiae.end() && i->x <= x + reach; ++i) {
             const float ex = i->x - x, ey = i->y - y;
-            if (std::fabs(ey) > tolerance) {
+            if (ex < -reach || std::fabs(ey) > reach) {
                 continue;
             }
             const float gap = std::sqrt(ex * ex + ey * ey);
+            if (gap > reach) {
+                continue;
+            }
+            if (tolerance < 0) {
+                tolerance = pairTolerance + pairToleranceGrowth * std::hypot(fromX, fromY);
+            }
             const auto index = std::size_t(i - a.minutiae.begin());
-            if (gap <= tolerance && angleGap(a.angles[index], angle) <= pairAngleTolerance) {
+            if (i->x >= x - tolerance && i->x <= x + tolerance && std::fabs(ey) <= tolerance &&
+                gap <= tolerance && angleGap(a.angles[index], angle) <= pairAngleTolerance) {
                 candidates.push_back({gap, int(index), int(j)});
             }
         }
@@ -196,33 +274,90 @@ Alignment fitted(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prep
     return alignment;
 }
 
-// The minutiae of `b` moved onto `a`'s frame by the alignment.
-std::vector<Minutia> moved(const MinutiaeMatcher::Prepared& b, const Alignment& alignment)
+// The minutiae of `b` moved onto `a`'s frame by the alignment, into `laid`.
+void layDown(const MinutiaeMatcher::Prepared& b, const Alignment& alignment, std::vector<Minutia>& laid)
 {
-    std::vector<Minutia> result;
+    laid.clear();
     for (const Minutia& m : b.minutiae) {
-        Minutia laid = m;
-        laid.x = alignment.cosine * m.x - alignment.sine * m.y + alignment.shiftX;
-        laid.y = alignment.sine * m.x + alignment.cosine * m.y + alignment.shiftY;
-        result.push_back(laid);
+        Minutia moved = m;
+        moved.x = alignment.cosine * m.x - alignment.sine * m.y + alignment.shiftX;
+        moved.y = alignment.sine * m.x + alignment.cosine * m.y + alignment.shiftY;
+        laid.push_back(moved);
+    }
+}
+
+// How many minutiae of the indexed `a`, and how many of `laid`, have one of the other set within
+// overlapReach.
+std::pair<int, int> sharedCounts(const MinutiaeMatcher::Prepared& a, const std::vector<Minutia>& laid)
+{
+    std::uint64_t sharedA[4] = {};
+    int sharedLaid = 0;
+    for (const Minutia& m : laid) {
+        bool near = false;
+        // Sorted by x: past the reach to the right nothing nearer follows.
+        for (auto i = std::size_t(firstInColumn(a, m.x - overlapReach - 1));
+             i < a.minutiae.size() && a.minutiae[i].x - m.x <= overlapReach; ++i) {
+            const float dx = a.minutiae[i].x - m.x, dy = a.minutiae[i].y - m.y;
+            if (dx * dx + dy * dy <= overlapReach * overlapReach) {
+                sharedA[i / 64] |= std::uint64_t(1) << (i % 64);
+                near = true;
+            }
+        }
+        sharedLaid += near ? 1 : 0;
+    }
+    int countA = 0;
+    for (const std::uint64_t word : sharedA) {
+        countA += std::popcount(word);
+    }
+    return {countA, sharedLaid};
+}
+
+// The minutiae whose neighbours fall in each coarse bucket, a minutia once per neighbour.
+struct Buckets
+{
+    std::vector<std::uint16_t> start;
+    std::vector<std::uint8_t> minutiae;
+};
+
+Buckets bucketsOf(const std::vector<Neighbourhood>& neighbours)
+{
+    constexpr int buckets = distanceBins * angleBins * angleBins;
+    Buckets result;
+    result.start.assign(buckets + 1, 0);
+    for (const Neighbourhood& neighbourhood : neighbours) {
+        for (const MinutiaeMatcher::Neighbour& n : neighbourhood) {
+            ++result.start[std::size_t(bucketOf(n)) + 1];
+        }
+    }
+    for (int b = 0; b < buckets; ++b) {
+        result.start[std::size_t(b) + 1] += result.start[std::size_t(b)];
+    }
+    result.minutiae.assign(result.start.back(), 0);
+    std::vector<std::uint16_t> fill(result.start.begin(), result.start.end() - 1);
+    for (std::size_t i = 0; i < neighbours.size(); ++i) {
+        for (const MinutiaeMatcher::Neighbour& n : neighbours[i]) {
+            result.minutiae[fill[std::size_t(bucketOf(n))]++] = std::uint8_t(i);
+        }
     }
     return result;
 }
 
-// How many of `these` have one of `those` within overlapReach.
-int withinReach(const std::vector<Minutia>& these, const std::vector<Minutia>& those)
+// Where each pixel column starts in minutiae sorted by x; the first column also holds everything
+// left of the frame, the last everything right of what a template can hold.
+std::vector<std::uint16_t> columnStarts(const std::vector<Minutia>& sorted)
 {
-    int count = 0;
-    for (const Minutia& m : these) {
-        count += std::any_of(those.begin(), those.end(),
-                             [&m](const Minutia& n) {
-                                 const float dx = n.x - m.x, dy = n.y - m.y;
-                                 return dx * dx + dy * dy <= overlapReach * overlapReach;
-                             })
-                     ? 1
-                     : 0;
+    constexpr float lastColumn = 65536;
+    const auto columns =
+        std::size_t(sorted.empty() ? 1.0f : std::clamp(sorted.back().x, 0.0f, lastColumn) + 2);
+    std::vector<std::uint16_t> starts(columns, 0);
+    std::size_t at = 0;
+    for (std::size_t column = 1; column < columns; ++column) {
+        while (at < sorted.size() && sorted[at].x < float(column)) {
+            ++at;
+        }
+        starts[column] = std::uint16_t(at);
     }
-    return count;
+    return starts;
 }
 
 } // namespace
@@ -265,22 +400,18 @@ MinutiaeMatcher::Prepared MinutiaeMatcher::prepare(const std::vector<Minutia>& m
 
 void MinutiaeMatcher::index(Prepared& prepared)
 {
-    constexpr int buckets = distanceBins * angleBins * angleBins;
-    prepared.bucketStart.assign(buckets + 1, 0);
-    for (const Neighbourhood& neighbourhood : prepared.neighbours) {
-        for (const Neighbour& n : neighbourhood) {
-            ++prepared.bucketStart[std::size_t(bucketOf(n)) + 1];
-        }
-    }
-    for (int b = 0; b < buckets; ++b) {
-        prepared.bucketStart[std::size_t(b) + 1] += prepared.bucketStart[std::size_t(b)];
-    }
-    prepared.bucketMinutiae.assign(prepared.bucketStart.back(), 0);
-    std::vector<std::uint16_t> fill(prepared.bucketStart.begin(), prepared.bucketStart.end() - 1);
-    for (std::size_t i = 0; i < prepared.neighbours.size(); ++i) {
-        for (const Neighbour& n : prepared.neighbours[i]) {
-            prepared.bucketMinutiae[fill[std::size_t(bucketOf(n))]++] = std::uint8_t(i);
-        }
+    prepared.columnStart = columnStarts(prepared.minutiae);
+    const Buckets buckets = bucketsOf(prepared.neighbours);
+    // Each lookup key lists, in order, what its buckets hold: one read per neighbour when comparing.
+    prepared.lookupStart.assign(lookupKeys + 1, 0);
+    prepared.lookupMinutiae.clear();
+    for (int key = 0; key < lookupKeys; ++key) {
+        forEachBucket(key, [&](int bucket) {
+            prepared.lookupMinutiae.insert(prepared.lookupMinutiae.end(),
+                                           buckets.minutiae.begin() + buckets.start[std::size_t(bucket)],
+                                           buckets.minutiae.begin() + buckets.start[std::size_t(bucket) + 1]);
+        });
+        prepared.lookupStart[std::size_t(key) + 1] = std::uint16_t(prepared.lookupMinutiae.size());
     }
 }
 
@@ -290,13 +421,14 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     if (a.minutiae.empty() || b.minutiae.empty()) {
         return best;
     }
-    if (a.bucketStart.empty()) {
+    if (a.lookupStart.empty()) {
         Prepared indexed = a;
         index(indexed);
         return align(indexed, b);
     }
     // Votes: pairs whose neighbourhoods share at least two coarse shapes are worth a close look.
-    std::vector<std::uint8_t> votes(a.minutiae.size() * b.minutiae.size(), 0);
+    Scratch& scratch = scratchSpace();
+    scratch.votes.assign(a.minutiae.size() * b.minutiae.size(), 0);
     struct Root
     {
         float likeness;
@@ -306,40 +438,28 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     int rootsFound = 0;
     for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
         for (const Neighbour& n : b.neighbours[j]) {
-            // The bin of each value and the nearer of its two neighbouring bins.
-            const int d = distanceBin(n.distance);
-            const int direction = n.direction * angleBins / 256, turn = n.turn * angleBins / 256;
-            const int directionSide = (n.direction * angleBins % 256) < 128 ? -1 : 1;
-            const int turnSide = (n.turn * angleBins % 256) < 128 ? -1 : 1;
-            for (int dd = std::max(0, d - 1); dd <= std::min(distanceBins - 1, d + 1); ++dd) {
-                for (const int di : {0, directionSide}) {
-                    for (const int ti : {0, turnSide}) {
-                        const auto bucket = std::size_t(bucketOf(dd, direction + di, turn + ti));
-                        for (int k = a.bucketStart[bucket]; k < a.bucketStart[bucket + 1]; ++k) {
-                            const std::size_t i = a.bucketMinutiae[std::size_t(k)];
-                            if (++votes[i * b.minutiae.size() + j] != 2) {
-                                continue;
-                            }
-                            const float alike = likeness(a.neighbours[i], b.neighbours[j]);
-                            if (alike <= 0.8f ||
-                                (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
-                                continue;
-                            }
-                            int at = std::min(rootsFound, rootCount - 1);
-                            while (at > 0 && roots[at - 1].likeness < alike) {
-                                roots[at] = roots[at - 1];
-                                --at;
-                            }
-                            roots[at] = {alike, int(i), int(j)};
-                            rootsFound = std::min(rootsFound + 1, rootCount);
-                        }
-                    }
+            const auto key = std::size_t(lookupKeyOf(n));
+            for (int k = a.lookupStart[key]; k < a.lookupStart[key + 1]; ++k) {
+                const std::size_t i = a.lookupMinutiae[std::size_t(k)];
+                if (++scratch.votes[i * b.minutiae.size() + j] != 2) {
+                    continue;
                 }
+                const float alike = likeness(a.neighbours[i], b.neighbours[j]);
+                if (alike <= 0.8f || (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
+                    continue;
+                }
+                int at = std::min(rootsFound, rootCount - 1);
+                while (at > 0 && roots[at - 1].likeness < alike) {
+                    roots[at] = roots[at - 1];
+                    --at;
+                }
+                roots[at] = {alike, int(i), int(j)};
+                rootsFound = std::min(rootsFound + 1, rootCount);
             }
         }
     }
-    std::vector<Candidate> candidates, pairs;
-    candidates.reserve(a.minutiae.size() * 2);
+    std::vector<Candidate>& candidates = scratch.candidates;
+    std::vector<Candidate>& pairs = scratch.pairs;
     for (int r = 0; r < rootsFound; ++r) {
         const int turn = (a.angles[std::size_t(roots[r].a)] - b.angles[std::size_t(roots[r].b)]) & 255;
         Alignment alignment = throughRoot(a, b, roots[r].a, roots[r].b, turn);
@@ -362,15 +482,20 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
     if (a.minutiae.empty() || b.minutiae.empty()) {
         return 0;
     }
+    if (a.lookupStart.empty()) {
+        Prepared indexed = a;
+        index(indexed);
+        return score(indexed, b);
+    }
     const Alignment alignment = align(a, b);
     if (alignment.paired == 0) {
         return 0;
     }
     // Only minutiae where both prints were taken could have paired: a partial placement is judged on
     // the area it shares with the other, not on everything the other saw.
-    const std::vector<Minutia> laid = moved(b, alignment);
-    const int sharedA = withinReach(a.minutiae, laid);
-    const int sharedB = withinReach(laid, a.minutiae);
+    std::vector<Minutia>& laid = scratchSpace().laid;
+    layDown(b, alignment, laid);
+    const auto [sharedA, sharedB] = sharedCounts(a, laid);
     const double paired = alignment.paired;
     return int(
         std::lround(1000.0 * paired * paired /

@@ -32,8 +32,9 @@ public:
         std::vector<Minutia> minutiae;
         std::vector<int> angles; // of each minutia, in 256 steps of a circle
         std::vector<std::array<Neighbour, neighbourCount>> neighbours;
-        std::vector<std::uint16_t> bucketStart; // empty until indexed
-        std::vector<std::uint8_t> bucketMinutiae;
+        std::vector<std::uint16_t> lookupStart; // empty until indexed
+        std::vector<std::uint8_t> lookupMinutiae;
+        std::vector<std::uint16_t> columnStart; // per pixel column, for finding minutiae by x
     };
 
     // How one set was laid onto another: x' = cosine x - sine y + shiftX, y' = sine x + cosine y +

@@ -1,3 +1,5 @@
+#include "MinutiaeExtractor.h"
+#include "MinutiaeMatcher.h"
 #include "SyntheticFinger.h"
 #include "TestEnvironment.h"
 #include "VirtualScanner.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -138,6 +141,8 @@ private slots:
     void noImpressionMatchesAnotherFinger();
     void verifyTakesAFingerAgainstOneTemplate();
     void malformedTemplatesAreRefused();
+    void comparisonIgnoresWhereTheSetLies_data();
+    void comparisonIgnoresWhereTheSetLies();
     void captureShowsTheSensorWithoutTakingTheFinger();
     void toolFeedsTheLibrary();
 
@@ -705,6 +710,45 @@ void TestFtrsim::toolFeedsTheLibrary()
     recorder.events.clear();
     recorder.cancelWhen = [](const Event& e) { return isSignal(e, FTR_SIGNAL_FAKE_SOURCE); };
     QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_FAKE_SOURCE));
+}
+
+void TestFtrsim::comparisonIgnoresWhereTheSetLies_data()
+{
+    QTest::addColumn<float>("shiftX");
+    QTest::addColumn<float>("shiftY");
+    QTest::newRow("in place") << 0.0f << 0.0f;
+    QTest::newRow("partly left of the frame") << -150.0f << 0.0f;
+    QTest::newRow("partly above the frame") << 0.0f << -250.0f;
+    QTest::newRow("far right of the frame") << 700.0f << 40.0f;
+}
+
+// Moved by whole pixels the set keeps every distance and angle, so it must score exactly as it does
+// in place, whichever side is indexed: nothing may be lost left of the first column or past the last.
+void TestFtrsim::comparisonIgnoresWhereTheSetLies()
+{
+    QFETCH(float, shiftX);
+    QFETCH(float, shiftY);
+    using ftrsim::MinutiaeMatcher;
+    std::vector<ftrsim::Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    QVERIFY(found.size() > 20);
+    std::vector<ftrsim::Minutia> moved;
+    for (ftrsim::Minutia& m : found) {
+        m.x = std::round(m.x);
+        m.y = std::round(m.y);
+        moved.push_back(m);
+        moved.back().x += shiftX;
+        moved.back().y += shiftY;
+    }
+    const MinutiaeMatcher::Prepared original = MinutiaeMatcher::prepare(found);
+    const MinutiaeMatcher::Prepared laid = MinutiaeMatcher::prepare(moved);
+    MinutiaeMatcher::Prepared indexed = original, laidIndexed = laid;
+    MinutiaeMatcher::index(indexed);
+    MinutiaeMatcher::index(laidIndexed);
+    const int inPlace = MinutiaeMatcher::score(indexed, original);
+    QVERIFY(inPlace >= 900);
+    QCOMPARE(MinutiaeMatcher::score(indexed, laid), inPlace);
+    QCOMPARE(MinutiaeMatcher::score(laidIndexed, original), inPlace);
+    QCOMPARE(MinutiaeMatcher::score(laid, original), inPlace);
 }
 
 QTEST_GUILESS_MAIN(TestFtrsim)
