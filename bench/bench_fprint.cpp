@@ -85,6 +85,7 @@ double readerResolution(const LoadedScanner& reader)
 
 int main(int argc, char** argv)
 {
+    qputenv("QT_NO_GLIB", "1"); // the reader's thread runs GLib's default main context
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     const QString socket = folder.filePath(QStringLiteral("reader.socket"));

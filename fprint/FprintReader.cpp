@@ -69,7 +69,16 @@ void FprintReader::run(std::function<void()> job)
 
 void FprintReader::loop()
 {
-    m_fprint = fp_context_new();
+    // libfprint runs on GLib's default main context: this thread owns it for good, or, when the
+    // program runs it elsewhere, leaves libfprint alone rather than wait for it forever.
+    GMainContext* context = g_main_context_default();
+    if (g_main_context_acquire(context)) {
+        m_fprint = fp_context_new();
+    } else {
+        const std::lock_guard lock(m_mutex);
+        m_description = "no reader: GLib's default main context is run by another thread of this "
+                        "program (Qt programs: set QT_NO_GLIB=1)";
+    }
     for (;;) {
         std::function<void()> job;
         {
@@ -84,7 +93,10 @@ void FprintReader::loop()
         job();
     }
     forgetReader();
-    g_object_unref(m_fprint);
+    if (m_fprint) {
+        g_object_unref(m_fprint);
+        g_main_context_release(context);
+    }
 }
 
 bool FprintReader::connected()
@@ -102,6 +114,9 @@ bool FprintReader::connected()
 
 void FprintReader::openFirstReader()
 {
+    if (!m_fprint) {
+        return;
+    }
     // Lets hot-plug events that came meanwhile reach the device list.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
