@@ -4,6 +4,7 @@
 #include "reports/TWorkForm.h"
 #include "reports/WorkCorrection.h"
 
+#include "gui/FormAction.h"
 #include "gui/SaveFileChoice.h"
 #include "gui/TYesNoForm.h"
 #include "gui/WaitCursor.h"
@@ -21,10 +22,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,15 +50,6 @@ public:
         return text() < other.text();
     }
 };
-
-QToolButton* actionButton(QAction* action, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setMinimumSize(80, 36);
-    return button;
-}
 
 } // namespace
 
@@ -160,7 +152,7 @@ QWidget* TTCReportForm::buildTopPanel()
     row->addWidget(new QLabel(QStringLiteral("分行:"), panel));
     row->addWidget(branchList);
     for (QAction* action : ActionList1)
-        row->addWidget(actionButton(action, panel));
+        row->addWidget(FormAction::button(action, panel));
     row->addStretch();
     return panel;
 }

@@ -1,10 +1,12 @@
 #include "TWorkForm.h"
 
+#include "gui/FormAction.h"
+
 #include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,15 +36,6 @@ QString typedTime(const QLineEdit* edit)
     return text;
 }
 
-QToolButton* actionButton(QAction* action, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setMinimumSize(90, 32);
-    return button;
-}
-
 } // namespace
 
 TWorkForm::TWorkForm(QWidget* owner)
@@ -64,8 +57,8 @@ TWorkForm::TWorkForm(QWidget* owner)
     fields->addRow(QStringLiteral("早退分鐘:"), lateLeave);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(actionButton(saveAction, this));
-    buttons->addWidget(actionButton(removeAction, this));
+    buttons->addWidget(FormAction::button(saveAction, this));
+    buttons->addWidget(FormAction::button(removeAction, this));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);

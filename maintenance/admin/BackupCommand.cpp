@@ -1,13 +1,12 @@
 #include "BackupCommand.h"
 
 #include "AdminArguments.h"
+#include "AdminDatabase.h"
 #include "AdminOutput.h"
 #include "TerminalProgress.h"
 #include "maintenance/DatabaseArchive.h"
 #include "maintenance/TBackupFile.h"
 #include "store/quorvDatabase.h"
-
-#include <QFileInfo>
 
 #include <limits>
 
@@ -41,14 +40,8 @@ int BackupCommand::run(const AdminArguments& arguments)
     if (maxSize < 0)
         return 2;
     const QString archiveName = arguments.plain().first();
-    if (!QFileInfo::exists(QStringLiteral("Tavrin.qor"))) {
-        AdminOutput::complain(QStringLiteral("Tavrin.qor: 檔案不存在."));
-        AdminOutput::complain(QStringLiteral("備份失敗."));
-        return 1;
-    }
     quorvDatabase db;
-    if (!db.open(QStringLiteral("Tavrin"))) {
-        AdminOutput::complain(db.errorText());
+    if (!AdminDatabase::openExisting(db)) {
         AdminOutput::complain(QStringLiteral("備份失敗."));
         return 1;
     }

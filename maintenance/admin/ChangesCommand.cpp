@@ -1,6 +1,7 @@
 #include "ChangesCommand.h"
 
 #include "AdminArguments.h"
+#include "AdminDatabase.h"
 #include "AdminOutput.h"
 
 #include "store/UnitOfWork.h"
@@ -9,7 +10,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QFileInfo>
 
 namespace {
 
@@ -52,13 +52,8 @@ int ChangesCommand::run(const AdminArguments& arguments)
         AdminOutput::complain(QStringLiteral("日期要寫成 YYYY-MM-DD."));
         return 2;
     }
-    if (!QFileInfo::exists(QStringLiteral("Tavrin.qor"))) {
-        AdminOutput::complain(QStringLiteral("Tavrin.qor: 檔案不存在."));
-        return 1;
-    }
     quorvDatabase db;
-    if (!db.open(QStringLiteral("Tavrin"))) {
-        AdminOutput::complain(db.errorText());
+    if (!AdminDatabase::openExisting(db)) {
         return 1;
     }
     const DateTime from =

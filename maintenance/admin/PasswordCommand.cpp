@@ -1,6 +1,7 @@
 #include "PasswordCommand.h"
 
 #include "AdminArguments.h"
+#include "AdminDatabase.h"
 #include "AdminOutput.h"
 
 #include "clock/LoginGate.h"
@@ -83,8 +84,7 @@ int PasswordCommand::run(const AdminArguments& arguments)
         return 2;
     }
     quorvDatabase db;
-    if (!db.open(QStringLiteral("Tavrin"))) {
-        AdminOutput::complain(QStringLiteral("資料庫開啟錯誤. ") + db.errorText());
+    if (!AdminDatabase::openExisting(db)) {
         return 1;
     }
     UnitOfWork reading(db, UnitOfWork::Read);

@@ -1,6 +1,7 @@
 #include "ReportCommand.h"
 
 #include "AdminArguments.h"
+#include "AdminDatabase.h"
 #include "AdminOutput.h"
 #include "ReportPdf.h"
 
@@ -9,7 +10,6 @@
 #include "store/quorvDatabase.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 namespace {
 
@@ -84,13 +84,8 @@ int ReportCommand::run(const AdminArguments& arguments)
         AdminOutput::complain(QStringLiteral("--employee 要是員工編號."));
         return 2;
     }
-    if (!QFileInfo::exists(QStringLiteral("Tavrin.qor"))) {
-        AdminOutput::complain(QStringLiteral("Tavrin.qor: 檔案不存在."));
-        return 1;
-    }
     quorvDatabase db;
-    if (!db.open(QStringLiteral("Tavrin"))) {
-        AdminOutput::complain(db.errorText());
+    if (!AdminDatabase::openExisting(db)) {
         return 1;
     }
     const AttendanceReport::Result result =

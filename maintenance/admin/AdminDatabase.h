@@ -1,0 +1,11 @@
+#pragma once
+
+class quorvDatabase;
+
+namespace AdminDatabase {
+
+// Opens Tavrin.qor of the current folder, which must exist already: a verb that only reads or
+// changes a firm's data never makes an empty database. Complains and answers false otherwise.
+bool openExisting(quorvDatabase& db);
+
+} // namespace AdminDatabase
