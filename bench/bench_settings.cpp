@@ -127,7 +127,8 @@ void loginFigures()
     for (int i = 0; i < 5; ++i) {
         PasswordHash::verify(stored, "y");
     }
-    std::printf("  one verification (Argon2id, 19 MiB, 2 passes): %.1f ms\n", double(timer.nsecsElapsed()) / 5e6);
+    std::printf("  one verification (Argon2id, 19 MiB, 2 passes): %.1f ms\n",
+                double(timer.nsecsElapsed()) / 5e6);
     for (const auto& [label, password] :
          {std::pair{"first holder's password", "password0"},
           std::pair{"last holder's password", "password19"}, std::pair{"wrong password", "nobody"}}) {
