@@ -57,21 +57,22 @@ TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<st
     : QDialog(owner), datePicker(new QDateEdit(this)), branchList(new QComboBox(this)),
       title(new QLabel(this)), PageControl1(new QTabWidget(this)), grid(makeGrid("grid")),
       gridDetail(makeGrid("gridDetail")), printGrid(new QTableWidget(this)),
-      dayAction(makeAction("dayAction", QStringLiteral("每日出勤"), QStringLiteral("員工每天出勤報表"),
-                           Qt::Key_F2)),
-      monthAction(makeAction("monthAction", QStringLiteral("每月出勤"), QStringLiteral("員工每月出勤報表"),
-                             Qt::Key_F3)),
-      yearAction(makeAction("yearAction", QStringLiteral("每年出勤"), QStringLiteral("員工每年出勤報表"),
-                            Qt::Key_F4)),
-      monthAbsentAction(makeAction("monthAbsentAction", QStringLiteral("每月缺席"),
-                                   QStringLiteral("員工每月缺席報表"), Qt::Key_F5)),
-      yearAbsentAction(makeAction("yearAbsentAction", QStringLiteral("每年缺席"),
-                                  QStringLiteral("員工每年缺席報表"), Qt::Key_F6)),
-      printAction(makeAction("printAction", QStringLiteral("列印"), QStringLiteral("列印報表"), Qt::Key_F11)),
-      exportAction(
-          makeAction("exportAction", QStringLiteral("輸出"), QStringLiteral("輸出報表"), Qt::Key_F10)),
-      closeAction(
-          makeAction("closeAction", QStringLiteral("關閉"), QStringLiteral("關閉此視窗"), Qt::Key_F12)),
+      dayAction(FormAction::make(this, "dayAction", QStringLiteral("每日出勤"),
+                                 QStringLiteral("員工每天出勤報表"), Qt::Key_F2)),
+      monthAction(FormAction::make(this, "monthAction", QStringLiteral("每月出勤"),
+                                   QStringLiteral("員工每月出勤報表"), Qt::Key_F3)),
+      yearAction(FormAction::make(this, "yearAction", QStringLiteral("每年出勤"),
+                                  QStringLiteral("員工每年出勤報表"), Qt::Key_F4)),
+      monthAbsentAction(FormAction::make(this, "monthAbsentAction", QStringLiteral("每月缺席"),
+                                         QStringLiteral("員工每月缺席報表"), Qt::Key_F5)),
+      yearAbsentAction(FormAction::make(this, "yearAbsentAction", QStringLiteral("每年缺席"),
+                                        QStringLiteral("員工每年缺席報表"), Qt::Key_F6)),
+      printAction(FormAction::make(this, "printAction", QStringLiteral("列印"), QStringLiteral("列印報表"),
+                                   Qt::Key_F11)),
+      exportAction(FormAction::make(this, "exportAction", QStringLiteral("輸出"), QStringLiteral("輸出報表"),
+                                    Qt::Key_F10)),
+      closeAction(FormAction::make(this, "closeAction", QStringLiteral("關閉"), QStringLiteral("關閉此視窗"),
+                                   Qt::Key_F12)),
       ActionList1{dayAction,        monthAction, yearAction,   monthAbsentAction,
                   yearAbsentAction, printAction, exportAction, closeAction},
       m_db(db), m_editor(editor)
@@ -130,17 +131,6 @@ const QColor& TTCReportForm::correctedColour()
 {
     static const QColor colour(255, 214, 170);
     return colour;
-}
-
-QAction* TTCReportForm::makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    action->setToolTip(hint);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    return action;
 }
 
 QWidget* TTCReportForm::buildTopPanel()

@@ -89,7 +89,6 @@ private:
         bool ascending = true;
     };
 
-    QAction* makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key);
     QWidget* buildTopPanel();
     QTableWidget* makeGrid(const char* name);
     void fillBranches();

@@ -41,8 +41,10 @@ QString typedTime(const QLineEdit* edit)
 TWorkForm::TWorkForm(QWidget* owner)
     : QDialog(owner), enterTime(timeEdit("enterTime", this)), leaveTime(timeEdit("leaveTime", this)),
       lateEnter(namedEdit("lateEnter", this)), lateLeave(namedEdit("lateLeave", this)),
-      saveAction(makeAction("saveAction", QStringLiteral("儲存"), QStringLiteral("儲存更改"), Qt::Key_F5)),
-      removeAction(makeAction("removeAction", QStringLiteral("取消"), QStringLiteral("取消更改"), Qt::Key_F9))
+      saveAction(FormAction::make(this, "saveAction", QStringLiteral("儲存"), QStringLiteral("儲存更改"),
+                                  Qt::Key_F5)),
+      removeAction(FormAction::make(this, "removeAction", QStringLiteral("取消"), QStringLiteral("取消更改"),
+                                    Qt::Key_F9))
 {
     setObjectName(QStringLiteral("TWorkForm"));
     setWindowTitle(QStringLiteral("更改上班記錄"));
@@ -85,15 +87,4 @@ void TWorkForm::saveActionExecute()
 void TWorkForm::removeActionExecute()
 {
     reject();
-}
-
-QAction* TWorkForm::makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key)
-{
-    auto* action = new QAction(caption, this);
-    action->setObjectName(QLatin1String(name));
-    action->setToolTip(hint);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-    return action;
 }

@@ -32,5 +32,4 @@ public slots:
     void removeActionExecute();
 
 private:
-    QAction* makeAction(const char* name, const QString& caption, const QString& hint, Qt::Key key);
 };
