@@ -234,7 +234,7 @@ void TMainForm::FormShow()
         forceClose(QStringLiteral("資料庫開啟錯誤."));
         return;
     }
-    if (m_db.getUsers() >= 2) {
+    if (m_db.anotherCopyRunning()) {
         m_db.close();
         forceClose(QStringLiteral("無法同時問啟."));
         return;

@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(
     cmake ninja-build g++ pkg-config clang
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev zlib1g-dev
+    libsqlite3-dev sqlite3 libpq-dev postgresql libsodium-dev libxlsxwriter-dev zlib1g-dev
     libcanberra-dev sound-theme-freedesktop
     libfprint-2-dev libglib2.0-dev
     fonts-arphic-uming fonts-noto-cjk

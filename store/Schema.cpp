@@ -377,6 +377,16 @@ bool Schema::createAdded(sqlite3* db, QString& error)
     return execute(db, addedStatements, error);
 }
 
+const char* Schema::tableStatements()
+{
+    return createStatements;
+}
+
+const char* Schema::addedTableStatements()
+{
+    return addedStatements;
+}
+
 int Schema::missingTables(sqlite3* db, QString& error)
 {
     sqlite3_stmt* statement = nullptr;

@@ -25,4 +25,8 @@ public:
     static bool createAdded(sqlite3* db, QString& error);
     // How many tables of the system the database lacks; -1 with the library's text on failure.
     static int missingTables(sqlite3* db, QString& error);
+    // The statements that create the schema's tables, and those added beside them, in SQLite's
+    // words; a server store translates them.
+    static const char* tableStatements();
+    static const char* addedTableStatements();
 };

@@ -2,39 +2,26 @@
 
 #include "quorvDatabase.h"
 
-#include <sqlite3.h>
+Statement::Statement(quorvDatabase& db, const char* sql) : m_query(db.connection().prepare(sql)) {}
 
-Statement::Statement(quorvDatabase& db, const char* sql) : m_db(db)
-{
-    sqlite3* connection = db.connection();
-    if (sqlite3_prepare_v2(connection, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-        db.fatal(QString::fromUtf8(sqlite3_errmsg(connection)));
-    }
-}
-
-Statement::~Statement()
-{
-    sqlite3_finalize(m_statement);
-}
+Statement::~Statement() = default;
 
 Statement& Statement::bind(std::int64_t value)
 {
-    sqlite3_bind_int64(m_statement, m_nextParameter++, value);
+    m_query->bindInteger(m_nextParameter++, value);
     return *this;
 }
 
 Statement& Statement::bind(const std::string& text)
 {
-    sqlite3_bind_text(m_statement, m_nextParameter++, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    m_query->bindText(m_nextParameter++, text);
     return *this;
 }
 
 Statement& Statement::bind(const std::vector<std::uint8_t>& bytes)
 {
-    // A zero-length blob, not NULL, for "no template".
-    sqlite3_bind_blob(m_statement, m_nextParameter++,
-                      bytes.empty() ? "" : static_cast<const void*>(bytes.data()), int(bytes.size()),
-                      SQLITE_TRANSIENT);
+    // A zero-length value, not NULL, for "no template".
+    m_query->bindBytes(m_nextParameter++, bytes);
     return *this;
 }
 
@@ -43,7 +30,7 @@ Statement& Statement::bind(const DateTime& value)
     if (value.isSet()) {
         return bind(value.stamp());
     }
-    sqlite3_bind_null(m_statement, m_nextParameter++);
+    m_query->bindNull(m_nextParameter++, PreparedQuery::Kind::Integer);
     return *this;
 }
 
@@ -52,26 +39,18 @@ Statement& Statement::bindReference(std::int64_t oid)
     if (oid != 0) {
         return bind(oid);
     }
-    sqlite3_bind_null(m_statement, m_nextParameter++);
+    m_query->bindNull(m_nextParameter++, PreparedQuery::Kind::Integer);
     return *this;
 }
 
 bool Statement::next()
 {
-    const int result = sqlite3_step(m_statement);
-    if (result == SQLITE_ROW) {
-        return true;
-    }
-    if (result != SQLITE_DONE) {
-        m_db.fatal(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement))));
-    }
-    return false;
+    return m_query->next();
 }
 
 void Statement::reset()
 {
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
+    m_query->reset();
     m_nextParameter = 1;
 }
 
@@ -83,36 +62,38 @@ void Statement::run()
 
 std::int64_t Statement::lastInsertOid() const
 {
-    return sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement));
+    return m_query->lastInsertOid();
+}
+
+std::int64_t Statement::changedRows() const
+{
+    return m_query->changedRows();
 }
 
 int Statement::columnCount() const
 {
-    return sqlite3_column_count(m_statement);
+    return m_query->columnCount();
 }
 
 std::int64_t Statement::integer(int column) const
 {
-    return sqlite3_column_int64(m_statement, column);
+    return m_query->integer(column);
 }
 
 std::string Statement::text(int column) const
 {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return data ? std::string(data, std::size_t(sqlite3_column_bytes(m_statement, column))) : std::string();
+    return m_query->text(column);
 }
 
 std::vector<std::uint8_t> Statement::bytes(int column) const
 {
-    const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_statement, column));
-    return data ? std::vector<std::uint8_t>(data, data + sqlite3_column_bytes(m_statement, column))
-                : std::vector<std::uint8_t>();
+    return m_query->bytes(column);
 }
 
 DateTime Statement::dateTime(int column) const
 {
-    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL) {
+    if (m_query->isNull(column)) {
         return {};
     }
-    return DateTime::fromStamp(sqlite3_column_int64(m_statement, column));
+    return DateTime::fromStamp(m_query->integer(column));
 }

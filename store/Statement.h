@@ -1,16 +1,17 @@
 #pragma once
 
 #include "DateTime.h"
+#include "PreparedQuery.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class quorvDatabase;
-struct sqlite3_stmt;
 
-// One prepared statement on the calling thread's connection. Values are always bound, never
-// spliced into the text. Any storage error is fatal.
+// One prepared statement on the calling thread's connection, on either database. Values are always bound,
+// never spliced into the text. Any storage error is fatal.
 class Statement
 {
 public:
@@ -33,6 +34,8 @@ public:
     // Runs a statement that returns no rows.
     void run();
     std::int64_t lastInsertOid() const;
+    // Rows the last run inserted, changed or removed.
+    std::int64_t changedRows() const;
 
     int columnCount() const;
     std::int64_t integer(int column) const;
@@ -41,7 +44,6 @@ public:
     DateTime dateTime(int column) const;
 
 private:
-    quorvDatabase& m_db;
-    sqlite3_stmt* m_statement = nullptr;
+    std::unique_ptr<PreparedQuery> m_query;
     int m_nextParameter = 1;
 };

@@ -94,7 +94,7 @@ std::vector<Work> WorkTable::ofEmployee(quorvDatabase& db, std::int64_t employee
 std::vector<WorkTable::EmployeeCount> WorkTable::countEnteredUpTo(quorvDatabase& db, const DateTime& bound)
 {
     Statement select(db, "SELECT e.id, e.name, count(*) FROM Work w JOIN Employee e ON e.oid = w.employee "
-                         "WHERE w.enter <= ? GROUP BY w.employee ORDER BY w.employee");
+                         "WHERE w.enter <= ? GROUP BY w.employee, e.id, e.name ORDER BY w.employee");
     select.bind(bound);
     std::vector<EmployeeCount> counts;
     while (select.next()) {
@@ -110,7 +110,7 @@ std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, const std::vector<s
     // all their records.
     Statement(db, "CREATE TEMP TABLE IF NOT EXISTS ChosenEmployee (id INTEGER PRIMARY KEY)").run();
     Statement(db, "DELETE FROM ChosenEmployee").run();
-    Statement choose(db, "INSERT OR IGNORE INTO ChosenEmployee (id) VALUES (?)");
+    Statement choose(db, "INSERT INTO ChosenEmployee (id) VALUES (?) ON CONFLICT DO NOTHING");
     for (const std::int32_t id : employeeIds) {
         choose.bind(id);
         choose.run();
@@ -122,9 +122,7 @@ std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, const std::vector<s
                          "(SELECT e.oid FROM Employee e JOIN ChosenEmployee c ON c.id = e.id)");
     remove.bind(bound);
     remove.run();
-    Statement changes(db, "SELECT changes()");
-    changes.next();
-    const std::int64_t removed = changes.integer(0);
+    const std::int64_t removed = remove.changedRows();
     Statement(db, "DELETE FROM ChosenEmployee").run();
     return removed;
 }

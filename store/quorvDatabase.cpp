@@ -1,11 +1,20 @@
 #include "quorvDatabase.h"
 
+#include "ConnectionRetryScope.h"
+#include "DatabaseSetting.h"
 #include "Schema.h"
+#include "ServerConnection.h"
+#include "ServerSchema.h"
+#include "SqliteConnection.h"
+#include "Statement.h"
+#include "StoreUnavailable.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +97,20 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
         return true;
     }
     m_errorText.clear();
+    m_databaseName = name;
+    m_fileName = fileName.isEmpty() ? name + QStringLiteral(".qor") : fileName;
+    const DatabaseSetting setting = DatabaseSetting::read(QDir::currentPath());
+    if (!setting.isValid()) {
+        m_errorText = setting.errorText();
+        return false;
+    }
+    m_connectionString = setting.connectionString();
+    m_stationName = setting.stationName();
+    return isServer() ? openServer() : openFile();
+}
+
+bool quorvDatabase::openFile()
+{
     if (m_rootPath.isEmpty()) {
         const QString folder = QDir::currentPath();
         if (!isUsableFileSystem(folder)) {
@@ -96,9 +119,6 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
         }
         m_rootPath = folder;
     }
-    m_databaseName = name;
-    m_fileName = fileName.isEmpty() ? name + QStringLiteral(".qor") : fileName;
-
     const QString path = QDir::current().filePath(m_fileName);
     if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path) && !createFile(path)) {
         return false;
@@ -112,10 +132,7 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
         sqlite3_close(db);
         return fail(error);
     }
-    {
-        std::lock_guard guard(m_mutex);
-        m_connections[std::this_thread::get_id()] = db;
-    }
+    keep(std::make_unique<SqliteConnection>(*this, db));
     if (!takeProcessLock(path)) {
         return fail(m_errorText);
     }
@@ -124,6 +141,54 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
         return fail(error);
     }
     return true;
+}
+
+bool quorvDatabase::openServer()
+{
+    m_rootPath = QDir::currentPath();
+    QString error;
+    std::unique_ptr<DatabaseConnection> connection = newConnection(error);
+    if (!connection) {
+        return fail(error);
+    }
+    if (!ServerSchema::prepare(static_cast<ServerConnection&>(*connection), error)) {
+        return fail(error);
+    }
+    keep(std::move(connection));
+    m_stationNameHolder = std::this_thread::get_id();
+    m_sharedWithOtherProcess = !takeStationName();
+    return true;
+}
+
+std::unique_ptr<DatabaseConnection> quorvDatabase::newConnection(QString& error)
+{
+    if (!isServer()) {
+        sqlite3* db = openConnection(filePath(), error);
+        return db ? std::make_unique<SqliteConnection>(*this, db) : nullptr;
+    }
+    // Each process names itself, so that the server can count the stations and tell them apart.
+    const std::string applicationName =
+        QStringLiteral("Tavrin %1 %2")
+            .arg(m_stationName, QString::number(QCoreApplication::applicationPid()))
+            .toStdString();
+    return ServerConnection::connect(*this, m_connectionString, applicationName, error);
+}
+
+// A station's name is held by a session lock of its main connection, which the server drops when
+// the process ends, even after a crash.
+bool quorvDatabase::takeStationName()
+{
+    static const std::string sql =
+        "SELECT pg_try_advisory_lock(" + std::to_string(Schema::applicationId + 1) + ", hashtext(?))";
+    Statement take(*this, sql.c_str());
+    take.bind(m_stationName.toStdString());
+    return take.next() && take.text(0) == "t";
+}
+
+void quorvDatabase::keep(std::unique_ptr<DatabaseConnection> connection)
+{
+    std::lock_guard guard(m_mutex);
+    m_connections[std::this_thread::get_id()] = std::move(connection);
 }
 
 // A new database is built under a temporary name and linked into place only when complete, so a
@@ -210,7 +275,18 @@ int quorvDatabase::getUsers() const
     if (!isOpen()) {
         return 0;
     }
-    return m_sharedWithOtherProcess ? 2 : 1;
+    if (!isServer()) {
+        return m_sharedWithOtherProcess ? 2 : 1;
+    }
+    auto& self = const_cast<quorvDatabase&>(*this);
+    Statement count(self, "SELECT count(DISTINCT application_name) FROM pg_stat_activity "
+                          "WHERE datname = current_database() AND application_name LIKE 'Tavrin %'");
+    return count.next() ? int(count.integer(0)) : 1;
+}
+
+bool quorvDatabase::anotherCopyRunning() const
+{
+    return isOpen() && m_sharedWithOtherProcess;
 }
 
 void quorvDatabase::attach()
@@ -222,99 +298,118 @@ void quorvDatabase::attach()
         }
     }
     QString error;
-    sqlite3* db = openConnection(filePath(), error);
-    if (!db) {
+    std::unique_ptr<DatabaseConnection> connection = newConnection(error);
+    if (!connection) {
+        if (isServer()) {
+            connectionLost(error);
+        }
         fatal(error);
     }
-    std::lock_guard guard(m_mutex);
-    m_connections[std::this_thread::get_id()] = db;
+    keep(std::move(connection));
 }
 
 void quorvDatabase::detach()
 {
-    sqlite3* db = nullptr;
+    std::unique_ptr<DatabaseConnection> connection;
     {
         std::lock_guard guard(m_mutex);
         const auto found = m_connections.find(std::this_thread::get_id());
         if (found == m_connections.end()) {
             return;
         }
-        db = found->second;
+        connection = std::move(found->second);
         m_connections.erase(found);
     }
-    if (!sqlite3_get_autocommit(db)) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(db);
 }
 
-sqlite3* quorvDatabase::connection()
+DatabaseConnection& quorvDatabase::connection()
 {
     {
         std::lock_guard guard(m_mutex);
         const auto found = m_connections.find(std::this_thread::get_id());
         if (found != m_connections.end()) {
-            return found->second;
+            return *found->second;
         }
     }
     fatal(QStringLiteral("database used by a thread that has not attached"));
 }
 
+sqlite3* quorvDatabase::fileConnection()
+{
+    return isServer() ? nullptr : static_cast<SqliteConnection&>(connection()).handle();
+}
+
+bool quorvDatabase::reconnect(QString& error)
+{
+    if (!isServer()) {
+        return true;
+    }
+    auto& server = static_cast<ServerConnection&>(connection());
+    if (!server.reconnect(error)) {
+        return false;
+    }
+    // The station's name went with the old session.
+    if (std::this_thread::get_id() == m_stationNameHolder) {
+        takeStationName();
+    }
+    return true;
+}
+
 void quorvDatabase::lock()
 {
-    sqlite3* db = connection();
+    DatabaseConnection& db = connection();
     QString error;
-    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN IMMEDIATE", error)) {
-        fatal(error);
+    if (!db.inTransaction() && !db.beginWrite(error)) {
+        failed(error);
     }
 }
 
 void quorvDatabase::beginRead()
 {
-    sqlite3* db = connection();
+    DatabaseConnection& db = connection();
     QString error;
-    if (sqlite3_get_autocommit(db) && !execute(db, "BEGIN DEFERRED", error)) {
-        fatal(error);
+    if (!db.inTransaction() && !db.beginRead(error)) {
+        failed(error);
     }
 }
 
 void quorvDatabase::commit()
 {
-    sqlite3* db = connection();
+    DatabaseConnection& db = connection();
     QString error;
-    if (!sqlite3_get_autocommit(db) && !execute(db, "COMMIT", error)) {
-        fatal(error);
+    if (db.inTransaction() && !db.execute("COMMIT", error)) {
+        failed(error);
     }
 }
 
 void quorvDatabase::rollback()
 {
-    sqlite3* db = connection();
+    DatabaseConnection& db = connection();
     QString error;
-    if (!sqlite3_get_autocommit(db) && !execute(db, "ROLLBACK", error)) {
+    // A lost connection has nothing left to roll back; units of work roll back while unwinding.
+    if (db.inTransaction() && !db.execute("ROLLBACK", error) && !isLost(db)) {
         fatal(error);
     }
 }
 
 void quorvDatabase::close()
 {
-    std::map<std::thread::id, sqlite3*> connections;
+    std::map<std::thread::id, std::unique_ptr<DatabaseConnection>> connections;
     {
         std::lock_guard guard(m_mutex);
         connections.swap(m_connections);
     }
-    for (const auto& [thread, db] : connections) {
-        if (!sqlite3_get_autocommit(db)) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        sqlite3_close(db);
-    }
+    connections.clear();
+    m_connectionString.clear();
     m_processLock.reset();
     m_sharedWithOtherProcess = false;
 }
 
 bool quorvDatabase::checkpointAll(QString& error)
 {
+    if (isServer()) {
+        return true;
+    }
     // This connection's own transaction forbids it to checkpoint; a second one may, and with the
     // write lock held here every frame in the log is one the checkpoint can copy.
     error.clear();
@@ -359,6 +454,28 @@ void quorvDatabase::fatal(const QString& text)
         fatalHandler()(text);
     }
     std::_Exit(EXIT_FAILURE);
+}
+
+void quorvDatabase::connectionLost(const QString& text)
+{
+    if (ConnectionRetryScope::isActive()) {
+        throw StoreUnavailable(text);
+    }
+    fatal(text);
+}
+
+void quorvDatabase::failed(const QString& text)
+{
+    if (isLost(connection())) {
+        connectionLost(text);
+    }
+    fatal(text);
+}
+
+bool quorvDatabase::isLost(const DatabaseConnection& connection) const
+{
+    const auto* server = isServer() ? dynamic_cast<const ServerConnection*>(&connection) : nullptr;
+    return server && server->isLost();
 }
 
 void quorvDatabase::setFatalHandler(FatalHandler handler)

@@ -115,7 +115,7 @@ int DemoCommand::run(const AdminArguments&)
         AdminOutput::complain(QStringLiteral("資料庫開啟錯誤. ") + db.errorText());
         return 1;
     }
-    if (db.getUsers() >= 2) {
+    if (db.anotherCopyRunning()) {
         AdminOutput::complain(QStringLiteral("無法同時問啟."));
         return 1;
     }

@@ -237,7 +237,7 @@ void TestPunchLoop::pulledOutScannerDoesNotSpin()
     bCancelOperation = true;
     thread.start();
     tool({QStringLiteral("unplug")}); // every capture now fails at once
-    QTRY_VERIFY(missing >= 10);
+    QTRY_VERIFY_WITH_TIMEOUT(missing >= 10, 30000);
     loop.requestStop();
     QVERIFY(thread.wait(30000));
     QVERIFY2(clock.waited() >= (missing - 1) * 500,

@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestFirm.h"
+#include "TestServer.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
 #include "store/PasswordHash.h"
@@ -145,6 +146,7 @@ void TestDatabase::firstStartCreatesEveryTable_data()
 
 void TestDatabase::firstStartCreatesEveryTable()
 {
+    TAVRIN_SKIP_ON_SERVER();
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
     TempFolder folder;
@@ -158,6 +160,7 @@ void TestDatabase::firstStartCreatesEveryTable()
 
 void TestDatabase::firstStartFileIsPrivate()
 {
+    TAVRIN_SKIP_ON_SERVER();
     TempFolder folder;
     quorvDatabase db;
     QVERIFY(db.open(QStringLiteral("Tavrin")));
@@ -168,6 +171,7 @@ void TestDatabase::firstStartFileIsPrivate()
 
 void TestDatabase::damagedFileIsRefusedAndLeftAlone_data()
 {
+    TAVRIN_SKIP_ON_SERVER();
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray good = goodDatabaseBytes();
     QVERIFY(good.size() > 4096);
@@ -198,6 +202,7 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone_data()
 
 void TestDatabase::damagedFileIsRefusedAndLeftAlone()
 {
+    TAVRIN_SKIP_ON_SERVER();
     QFETCH(QByteArray, bytes);
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("Tavrin.qor"));
@@ -213,6 +218,7 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone()
 
 void TestDatabase::unusableEntryIsRefusedAndLeftAlone_data()
 {
+    TAVRIN_SKIP_ON_SERVER();
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a dangling link") << "dangling link";
@@ -222,6 +228,7 @@ void TestDatabase::unusableEntryIsRefusedAndLeftAlone_data()
 
 void TestDatabase::unusableEntryIsRefusedAndLeftAlone()
 {
+    TAVRIN_SKIP_ON_SERVER();
     QFETCH(QString, kind);
     const QByteArray good = goodDatabaseBytes();
     TempFolder folder;
@@ -253,6 +260,7 @@ void TestDatabase::unusableEntryIsRefusedAndLeftAlone()
 
 void TestDatabase::recoverableDatabaseOpensWithEveryRow_data()
 {
+    TAVRIN_SKIP_ON_SERVER();
     QTest::addColumn<QByteArray>("database");
     QTest::addColumn<QByteArray>("log");
     const CrashedDatabase logged = CrashedDatabase::beforeCheckpoint(3000);
@@ -265,6 +273,7 @@ void TestDatabase::recoverableDatabaseOpensWithEveryRow_data()
 
 void TestDatabase::recoverableDatabaseOpensWithEveryRow()
 {
+    TAVRIN_SKIP_ON_SERVER();
     QFETCH(QByteArray, database);
     QFETCH(QByteArray, log);
     TempFolder folder;
@@ -281,6 +290,7 @@ void TestDatabase::recoverableDatabaseOpensWithEveryRow()
 
 void TestDatabase::logWithoutItsDatabaseIsRefused()
 {
+    TAVRIN_SKIP_ON_SERVER();
     const CrashedDatabase logged = CrashedDatabase::beforeCheckpoint(10);
     TempFolder folder;
     TestFiles::write(folder.file(QStringLiteral("Tavrin.qor-wal")), logged.log);
@@ -293,6 +303,7 @@ void TestDatabase::logWithoutItsDatabaseIsRefused()
 // A backup opens the file while the station holds its write lock with uncommitted work.
 void TestDatabase::soundWhileAStationWrites()
 {
+    TAVRIN_SKIP_ON_SERVER();
     TempFolder folder;
     {
         quorvDatabase db;
@@ -365,10 +376,14 @@ void TestDatabase::secondOpenSeesAnotherUser()
     TempFolder folder;
     quorvDatabase first;
     QVERIFY(first.open(QStringLiteral("Tavrin")));
-    QCOMPARE(first.getUsers(), 1);
-    quorvDatabase second; // a separate open file description, as another process has
+    QVERIFY(!first.anotherCopyRunning());
+    quorvDatabase second; // a separate open file description or session, as another process has
     QVERIFY(second.open(QStringLiteral("Tavrin")));
-    QCOMPARE(second.getUsers(), 2);
+    QVERIFY(second.anotherCopyRunning());
+    if (!TestServer::isConfigured()) {
+        QCOMPARE(first.getUsers(), 1);
+        QCOMPARE(second.getUsers(), 2);
+    }
     second.close();
     TestFirm(first).addBranch("still writable");
     QCOMPARE(BranchTable::count(first), 1);
@@ -376,6 +391,7 @@ void TestDatabase::secondOpenSeesAnotherUser()
 
 void TestDatabase::everyCommittedWriteSurvivesAKill()
 {
+    TAVRIN_SKIP_ON_SERVER();
     TempFolder folder;
     QProcess writer;
     writer.setWorkingDirectory(folder.path());

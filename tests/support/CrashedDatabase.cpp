@@ -19,7 +19,7 @@ CrashedDatabase CrashedDatabase::beforeCheckpoint(int works)
     }
     TestFirm firm(db);
     const std::int64_t employee = firm.addEmployee(1, "甲", firm.addBranch("b"), firm.addPosition("p"));
-    sqlite3_wal_autocheckpoint(db.connection(), 0);
+    sqlite3_wal_autocheckpoint(db.fileConnection(), 0);
     db.lock();
     for (int i = 0; i < works; ++i) {
         WorkTable::insert(db, Work{0, DateTime::fromStamp(1'700'000'000 + i * 60),

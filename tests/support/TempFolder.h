@@ -3,8 +3,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <string>
+
 // A fresh temporary folder made the current folder for the life of the object,
-// so that code opening Tavrin.qor "in the current folder" works on it.
+// so that code opening Tavrin.qor "in the current folder" works on it. With a test server
+// configured, the firm's database is a fresh one on the server instead.
 class TempFolder
 {
 public:
@@ -16,4 +19,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previous;
+    std::string m_serverDatabase;
 };
