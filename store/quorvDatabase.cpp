@@ -109,6 +109,31 @@ bool quorvDatabase::open(const QString& name, const QString& fileName)
     return isServer() ? openServer() : openFile();
 }
 
+bool quorvDatabase::openEmbedded(const QString& fileName)
+{
+    if (isOpen()) {
+        return true;
+    }
+    m_errorText.clear();
+    m_fileName = fileName;
+    m_databaseName = QFileInfo(fileName).completeBaseName();
+    m_connectionString.clear();
+    return openFile();
+}
+
+bool quorvDatabase::openOnServer(const std::string& connectionString)
+{
+    if (isOpen()) {
+        return true;
+    }
+    m_errorText.clear();
+    m_databaseName = QStringLiteral("Tavrin");
+    m_fileName = m_databaseName + QStringLiteral(".qor");
+    m_connectionString = connectionString;
+    m_stationName = DatabaseSetting::read(QDir::currentPath()).stationName();
+    return openServer();
+}
+
 bool quorvDatabase::openFile()
 {
     if (m_rootPath.isEmpty()) {

@@ -32,6 +32,10 @@ public:
     // Opens (creating on first start) the database `name`.qor of the current folder and attaches
     // the calling thread. On failure returns false and leaves the file as it was; errorText() says why.
     bool open(const QString& name, const QString& fileName = {});
+    // Open the given place whatever the folder's setting says: for tools that move a firm between
+    // the embedded file and a server. The file is named relative to the current folder.
+    bool openEmbedded(const QString& fileName);
+    bool openOnServer(const std::string& connectionString);
     bool isOpen() const;
     // Processes that have the database open, this one included: on a server, every station.
     int getUsers() const;
