@@ -34,8 +34,8 @@ bool WorkNotices::isListening() const
 bool WorkNotices::start()
 {
     const char* keywords[] = {"connect_timeout", "dbname", "application_name", nullptr};
-    const std::string name = m_ownSessionName + " notices";
-    const char* values[] = {"5", m_connectionString.c_str(), name.c_str(), nullptr};
+    // The process's own name, so that the stations counted on the server are the processes.
+    const char* values[] = {"5", m_connectionString.c_str(), m_ownSessionName.c_str(), nullptr};
     m_connection = PQconnectdbParams(keywords, values, 1);
     PGresult* result =
         PQstatus(m_connection) == CONNECTION_OK ? PQexec(m_connection, "LISTEN tavrin_work") : nullptr;

@@ -152,6 +152,7 @@ void TestStations::twoStationsPunchAtOnce()
     watching.show();
     QVERIFY(QTest::qWaitForWindowExposed(&watching));
     QVERIFY(stationDb.isOpen());
+    QCOMPARE(stationDb.getUsers(), 2); // "setup" and "watching"
 
     constexpr int rounds = 15;
     const QString start = QString::number(scriptStart.stamp());
