@@ -82,13 +82,7 @@ template <typename Work> double medianMilliseconds(Work work)
 
 PunchResult punch(quorvDatabase& db, Sounds& sounds, std::int32_t id)
 {
-    const auto employee = EmployeeTable::findByNumber(db, id);
-    ClockRules rules(db, sounds);
-    PunchResult result = rules.clockIn(*employee);
-    if (result.outcome == PunchResult::AtWork) {
-        result = rules.clockOut(*employee);
-    }
-    return result;
+    return ClockRules(db, sounds).punch(*EmployeeTable::findByNumber(db, id));
 }
 
 long countRecords(quorvDatabase& db)

@@ -181,3 +181,9 @@ PunchResult ClockRules::clockedOut(const Employee& employee, const Work& record)
     return PunchResult{PunchResult::ClockedOut, aboutEmployee(employee, "下班了."),
                        PresenceBoard::compute(m_db)};
 }
+
+PunchResult ClockRules::punch(const Employee& employee)
+{
+    const PunchResult result = clockIn(employee);
+    return result.outcome == PunchResult::AtWork ? clockOut(employee) : result;
+}

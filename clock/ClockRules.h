@@ -23,6 +23,8 @@ public:
 
     PunchResult clockIn(const Employee& employee);
     PunchResult clockOut(const Employee& employee);
+    // One punch of the finger: in, or out when already at work.
+    PunchResult punch(const Employee& employee);
 
     // Index in `officeHours` of the slot that governs weekday `week` at hh:mm, or -1.
     static int findSlot(const std::vector<OfficeHour>& officeHours, int week, int hour, int minute);

@@ -119,12 +119,7 @@ std::optional<PunchResult> PunchLoop::punchFirstMatch(Sounds& sounds)
     if (!employee) {
         return std::nullopt;
     }
-    ClockRules rules(m_db, sounds);
-    PunchResult result = rules.clockIn(*employee);
-    if (result.outcome == PunchResult::AtWork) {
-        result = rules.clockOut(*employee);
-    }
-    return result;
+    return ClockRules(m_db, sounds).punch(*employee);
 }
 
 // The punch in hand was rolled back with the lost connection; the employee is asked to punch again

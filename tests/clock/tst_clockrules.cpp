@@ -62,11 +62,7 @@ public:
         clock.set(now);
         const Employee e = employee();
         db.lock();
-        ClockRules rules(db, sounds);
-        PunchResult result = rules.clockIn(e);
-        if (result.outcome == PunchResult::AtWork) {
-            result = rules.clockOut(e);
-        }
+        const PunchResult result = ClockRules(db, sounds).punch(e);
         db.commit();
         return result;
     }

@@ -39,11 +39,7 @@ int main(int argc, char* argv[])
             const std::int64_t place = order.integer(0);
             clock.set(DateTime::fromStamp(start + place * 60));
             const auto employee = EmployeeTable::findByNumber(db, std::atoi(argv[argument]));
-            ClockRules rules(db, sounds);
-            PunchResult result = rules.clockIn(*employee);
-            if (result.outcome == PunchResult::AtWork) {
-                result = rules.clockOut(*employee);
-            }
+            const PunchResult result = ClockRules(db, sounds).punch(*employee);
             work.commit();
             std::printf("%lld %d %d\n", static_cast<long long>(place), employee->id, int(result.outcome));
             std::fflush(stdout);

@@ -199,11 +199,7 @@ void TestStations::twoStationsPunchAtOnce()
             clock.set(DateTime::fromStamp(scriptStart.stamp() + order * 60));
             UnitOfWork work(replay);
             const auto employee = EmployeeTable::findByNumber(replay, punch.id);
-            ClockRules rules(replay, replaySounds);
-            PunchResult result = rules.clockIn(*employee);
-            if (result.outcome == PunchResult::AtWork) {
-                result = rules.clockOut(*employee);
-            }
+            const PunchResult result = ClockRules(replay, replaySounds).punch(*employee);
             work.commit();
             QCOMPARE(int(result.outcome), punch.outcome);
         }
