@@ -46,13 +46,16 @@ Enrollment::Result Enrollment::build(const std::vector<std::vector<Minutia>>& sa
     }
     const std::vector<std::vector<int>> scores = agreements(samples);
     const int needed = MatchThreshold::forMeasure(consistencyMeasure);
+    const int neededAlone = MatchThreshold::forMeasure(singleAgreementMeasure);
     // Quality: how far the weakest sample's best agreement clears the default measure's threshold.
     const int strong = 2 * MatchThreshold::forMeasure(207);
     std::vector<int> support(samples.size(), 0);
     result.quality = 100;
     for (std::size_t i = 0; i < samples.size() && samples.size() > 1; ++i) {
         const int best = *std::max_element(scores[i].begin(), scores[i].end());
-        if (best < needed) {
+        const auto agreeing = std::count_if(scores[i].begin(), scores[i].end(),
+                                            [needed](int score) { return score >= needed; });
+        if (best < needed || (agreeing == 1 && samples.size() > 2 && best < neededAlone)) {
             return result;
         }
         support[i] = std::accumulate(scores[i].begin(), scores[i].end(), 0);

@@ -8,11 +8,14 @@
 namespace ftrsim {
 
 // One enrolled template from several samples of a finger. Every sample must match another one at
-// a lenient measure: only placements of different fingers make the sampling inconsistent.
+// a lenient measure: only placements of different fingers make the sampling inconsistent. A sample
+// that matches just one of several others must match it at a strict measure: a finger alike to the
+// enrolled one by chance resembles one of its placements, seldom all of them.
 class Enrollment
 {
 public:
     static constexpr long consistencyMeasure = 76;
+    static constexpr long singleAgreementMeasure = 126;
 
     struct Result
     {

@@ -14,7 +14,9 @@ namespace {
 constexpr float pi = 3.14159265358979f;
 constexpr int block = ForegroundMask::block;
 constexpr int normalisationRadius = 12;
-constexpr int orientationRadius = 8;
+// Gradients averaged over about four ridge periods: on smudged, wet or scarred skin a smaller
+// window follows the noise, and the enhancement then draws ridges that are not there.
+constexpr int orientationRadius = 20;
 constexpr int gaborRadius = 6;
 constexpr int gaborOrientations = 16;
 // Ridges repeat every 7 to 12 pixels at 500 dpi; the Gabor envelope follows the period.

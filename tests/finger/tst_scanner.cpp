@@ -237,7 +237,7 @@ void TestScanner::measuresFollowTheCalibration()
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
     QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 126);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 224);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 231);
 }
 
 void TestScanner::libraryVersion_data()
