@@ -4,6 +4,7 @@
 #include "UnitOfWork.h"
 #include "quorvDatabase.h"
 
+#include <algorithm>
 #include <limits>
 #include <variant>
 
@@ -143,24 +144,53 @@ void moveSequences(quorvDatabase& db)
     }
 }
 
+// Parameters of one statement: within what SQLite allows by default, and the server.
+constexpr std::size_t statementParameters = 30000;
+
+// One INSERT of `rows` records: the server takes a page in a few round trips, not one a record.
+std::string insertSql(const Table& table, std::size_t rows)
+{
+    std::string record = "(?";
+    for (int column = 1; column < columnsOf(table); ++column) {
+        record += ", ?";
+    }
+    record += ')';
+    std::string sql = std::string("INSERT INTO ") + table.name + " (" + table.columns + ") VALUES " + record;
+    for (std::size_t row = 1; row < rows; ++row) {
+        sql += ", " + record;
+    }
+    return sql;
+}
+
+void bindRows(Statement& insert, std::vector<Row>::const_iterator first,
+              std::vector<Row>::const_iterator last)
+{
+    insert.reset();
+    for (auto row = first; row != last; ++row) {
+        for (const Value& value : *row) {
+            bindValue(insert, value);
+        }
+    }
+    insert.run();
+}
+
 void copyTable(quorvDatabase& source, quorvDatabase& destination, const Table& table)
 {
-    std::string marks = "?";
-    for (int column = 1; column < columnsOf(table); ++column) {
-        marks += ", ?";
-    }
-    const std::string sql =
-        std::string("INSERT INTO ") + table.name + " (" + table.columns + ") VALUES (" + marks + ")";
-    Statement insert(destination, sql.c_str());
+    const auto batch = std::min(std::ptrdiff_t(pageRows),
+                                std::ptrdiff_t(statementParameters / std::size_t(columnsOf(table))));
+    Statement full(destination, insertSql(table, std::size_t(batch)).c_str());
     std::int64_t after = std::numeric_limits<std::int64_t>::min();
     for (std::vector<Row> rows = page(source, table, after); !rows.empty();
          rows = page(source, table, after)) {
-        for (const Row& row : rows) {
-            insert.reset();
-            for (const Value& value : row) {
-                bindValue(insert, value);
+        for (auto first = rows.cbegin(); first != rows.cend();) {
+            const std::ptrdiff_t count = std::min(batch, rows.cend() - first);
+            if (count == batch) {
+                bindRows(full, first, first + count);
+            } else {
+                Statement rest(destination, insertSql(table, std::size_t(count)).c_str());
+                bindRows(rest, first, first + count);
             }
-            insert.run();
+            first += count;
         }
         after = oidOf(rows.back());
     }

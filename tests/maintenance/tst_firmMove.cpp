@@ -74,7 +74,8 @@ bool openStore(quorvDatabase& db, const QString& folder, const std::string& conn
 }
 
 // A record in every table, with the values a careless copy would bend: dates and references not
-// set, dates before 1970, bytes with zeros and backslashes, quotes, Chinese text, gaps in the oids.
+// set, dates before 1970, bytes with zeros and backslashes, quotes, Chinese text, gaps in the oids;
+// and a long history.
 void fillFirm(quorvDatabase& db)
 {
     TestFirm firm(db);
@@ -109,6 +110,14 @@ void fillFirm(quorvDatabase& db)
     change.after.leave = DateTime::fromLocal(2026, 3, 2, 18, 0);
     WorkChangeTable::insert(db, change);
     Statement(db, "DELETE FROM Branch WHERE oid = ?").bind(gone).run();
+    // A history longer than a copy reads or writes at once.
+    Statement history(db, "INSERT INTO Work (enter, leave, employee) VALUES (?, ?, ?)");
+    const DateTime first = DateTime::fromLocal(2020, 1, 1, 9, 0);
+    for (int day = 0; day < 4500; ++day) {
+        history.reset();
+        history.bind(first.addSeconds(day * 86400)).bind(first.addSeconds(day * 86400 + 32400)).bind(chan);
+        history.run();
+    }
     unit.commit();
 }
 
