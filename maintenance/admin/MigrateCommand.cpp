@@ -59,7 +59,9 @@ int toServer(const QString& destination)
     }
     quorvDatabase server;
     if (!server.openOnServer(destination.toStdString())) {
-        return failed(server.errorText());
+        // Only the first line, in our words: libpq's reason below it may quote a piece of a
+        // connection string it could not parse, a password too.
+        return failed(server.errorText().section(QLatin1Char('\n'), 0, 0));
     }
     FirmCopy copy(source, server);
     return copy.copyIntoEmpty() ? reported(copy.counts()) : failed(copy.errorText());

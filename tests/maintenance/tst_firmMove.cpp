@@ -332,6 +332,9 @@ void TestFirmMove::migrateNeverShowsThePassword_data()
     QTest::newRow("unreachable host")
         << QStringLiteral("postgresql://tavrin:wrong-secret-42@127.0.0.1:1/firm")
         << QStringLiteral("無法連線到資料庫伺服器");
+    // libpq's reason would quote the word after the blank.
+    QTest::newRow("not a connection string")
+        << QStringLiteral("host=x password=wrong secret-42") << QStringLiteral("無法連線到資料庫伺服器");
 }
 
 void TestFirmMove::migrateNeverShowsThePassword()
@@ -351,7 +354,7 @@ void TestFirmMove::migrateNeverShowsThePassword()
     const Run run = admin({"migrate", destination}, office.path());
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
-    QVERIFY(!(run.out + run.err).contains(QStringLiteral("wrong-secret-42")));
+    QVERIFY2(!(run.out + run.err).contains(QStringLiteral("secret-42")), qPrintable(run.err));
     QVERIFY(run.err.contains(QStringLiteral("搬移失敗.")));
 }
 
