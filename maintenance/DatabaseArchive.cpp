@@ -64,9 +64,9 @@ bool DatabaseArchive::backup(quorvDatabase& db, const QString& archiveName)
     m_inUse = false;
     if (!db.isOpen())
         return fail(QStringLiteral("資料庫未開啟"));
+    db.commit();
     if (db.isServer())
         return backupServer(db, archiveName);
-    db.commit();
     // Under the write lock no commit comes between the checkpoint and the copy.
     UnitOfWork work(db);
     QString error;

@@ -10,7 +10,8 @@ class quorvDatabase;
 
 // Moves a whole firm between two open databases, the embedded file or a server, either way:
 // every table with its oids, read from one snapshot of the source and written in one unit of work,
-// which is committed only when every record reads back the same through both databases.
+// which is committed only when every record reads back the same through both databases. Neither
+// database may be inside a unit of work of its own when a copy starts.
 class FirmCopy
 {
 public:

@@ -290,6 +290,10 @@ void TestFirmMove::migrateBothWays()
         QVERIFY(openStore(db, office.path(), {}));
         fillFirm(db);
         original = dump(db);
+        // Punches of a station still running would stay behind.
+        const Run busy = admin({"migrate", QString::fromStdString(server.connection)}, office.path());
+        QCOMPARE(busy.status, 1);
+        QVERIFY2(busy.err.contains(QStringLiteral("打卡站仍在使用資料庫")), qPrintable(busy.err));
     }
     const Run there = admin({"migrate", QString::fromStdString(server.connection)}, office.path());
     QVERIFY2(there.status == 0, qPrintable(there.err));
