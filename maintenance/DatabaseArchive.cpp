@@ -86,17 +86,10 @@ bool DatabaseArchive::backupServer(quorvDatabase& db, const QString& archiveName
     if (!staging.isValid())
         return fail(QStringLiteral("無法建立暫存資料夾: %1").arg(staging.errorString()));
     const QString snapshot = QDir(staging.path()).filePath(fileName);
-    {
-        quorvDatabase file;
-        if (!file.openEmbedded(snapshot))
-            return fail(file.errorText());
-        FirmCopy copy(db, file);
-        if (!copy.copyIntoEmpty())
-            return fail(copy.errorText());
-        // Closing the last connection copies the log into the file.
-    }
-    if (QFileInfo(snapshot + QLatin1String("-wal")).size() > 0)
-        return fail(QStringLiteral("無法把記錄寫入 %1").arg(snapshot));
+    std::vector<FirmCopy::Count> counts;
+    QString error;
+    if (!FirmCopy::intoNewFile(db, snapshot, counts, error))
+        return fail(error);
     return m_archive.Backup({snapshot}, archiveName) || fail(m_archive.errorText());
 }
 

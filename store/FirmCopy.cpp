@@ -4,6 +4,8 @@
 #include "UnitOfWork.h"
 #include "quorvDatabase.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <limits>
 #include <variant>
@@ -234,6 +236,30 @@ bool FirmCopy::copyIntoEmpty()
 bool FirmCopy::replaceAll()
 {
     return copy(true);
+}
+
+bool FirmCopy::intoNewFile(quorvDatabase& source, const QString& path, std::vector<Count>& counts,
+                           QString& error)
+{
+    {
+        quorvDatabase file;
+        if (!file.openEmbedded(path)) {
+            error = file.errorText();
+            return false;
+        }
+        FirmCopy copy(source, file);
+        if (!copy.copyIntoEmpty()) {
+            error = copy.errorText();
+            return false;
+        }
+        counts = copy.counts();
+        // Closing the last connection copies the log into the file.
+    }
+    if (QFileInfo(path + QLatin1String("-wal")).size() > 0) {
+        error = QStringLiteral("無法把記錄寫入 %1").arg(path);
+        return false;
+    }
+    return true;
 }
 
 bool FirmCopy::fail(const QString& text)

@@ -30,6 +30,11 @@ public:
     // Replaces every record of the destination; on any failure it keeps its own.
     bool replaceAll();
 
+    // Copies the source into a new embedded database file, closed on return so that the file alone
+    // holds every record; counts as counts() gives them.
+    static bool intoNewFile(quorvDatabase& source, const QString& path, std::vector<Count>& counts,
+                            QString& error);
+
     // The records of each table as checked, in copying order.
     const std::vector<Count>& counts() const { return m_counts; }
     QString errorText() const { return m_error; }

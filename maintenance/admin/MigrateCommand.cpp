@@ -86,20 +86,9 @@ int toFile(const QString& destination)
     }
     const QString made = QDir(staging.path()).filePath(target.fileName());
     std::vector<FirmCopy::Count> counts;
-    {
-        quorvDatabase file;
-        if (!file.openEmbedded(made)) {
-            return failed(file.errorText());
-        }
-        FirmCopy copy(source, file);
-        if (!copy.copyIntoEmpty()) {
-            return failed(copy.errorText());
-        }
-        counts = copy.counts();
-        // Closing the last connection copies the log into the file.
-    }
-    if (QFileInfo(made + QLatin1String("-wal")).size() > 0) {
-        return failed(QStringLiteral("無法把記錄寫入 %1").arg(made));
+    QString error;
+    if (!FirmCopy::intoNewFile(source, made, counts, error)) {
+        return failed(error);
     }
     if (::link(QFile::encodeName(made).constData(),
                QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
