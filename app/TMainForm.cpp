@@ -13,14 +13,19 @@
 #include "maintenance/TBackupForm.h"
 #include "master/TSettingForm.h"
 #include "store/ColumnWidthTable.h"
+#include "store/ConnectionRetryScope.h"
+#include "store/DatabaseSetting.h"
 #include "store/DateTime.h"
 #include "store/EmployeeTable.h"
+#include "store/StoreUnavailable.h"
 #include "store/UnitOfWork.h"
+#include "store/WorkNotices.h"
 #include "store/quorvDatabase.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -231,7 +236,10 @@ void TMainForm::FormShow()
 {
     if (!m_db.open(QStringLiteral("Tavrin"))) {
         std::fprintf(stderr, "%s\n", m_db.errorText().toLocal8Bit().constData());
-        forceClose(QStringLiteral("資料庫開啟錯誤."));
+        // A server's reason is one the user can act on: wrong password, server down, no database.
+        const bool onServer = DatabaseSetting::read(QDir::currentPath()).isServer();
+        forceClose(onServer ? QStringLiteral("資料庫開啟錯誤.\n%1").arg(m_db.errorText())
+                            : QStringLiteral("資料庫開啟錯誤."));
         return;
     }
     if (m_db.anotherCopyRunning()) {
@@ -245,6 +253,45 @@ void TMainForm::FormShow()
     work.commit();
     dailyBackupCheck();
     m_dailyBackupTimer->start(dailyBackupCheckMilliseconds);
+    listenToOtherStations();
+}
+
+void TMainForm::listenToOtherStations()
+{
+    if (!m_db.isServer()) {
+        return;
+    }
+    auto* notices = new WorkNotices(m_db.connectionString(), m_db.sessionName(), this);
+    connect(notices, &WorkNotices::workChanged, this, [this] {
+        // Notices that come together are read as one.
+        if (!m_boardFollowPending) {
+            m_boardFollowPending = true;
+            QMetaObject::invokeMethod(this, &TMainForm::followOtherStations, Qt::QueuedConnection);
+        }
+    });
+    connect(notices, &WorkNotices::connectionLost, this,
+            [this] { setMessage(QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…")); });
+    connect(notices, &WorkNotices::connectionRestored, this, [this] {
+        if (message->text() == QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…")) {
+            setMessage(QString());
+        }
+    });
+    notices->start();
+}
+
+void TMainForm::followOtherStations()
+{
+    m_boardFollowPending = false;
+    ConnectionRetryScope retrying;
+    try {
+        UnitOfWork reading(m_db, UnitOfWork::Read);
+        refreshBoard();
+        reading.commit();
+    } catch (const StoreUnavailable&) {
+        // The notices' own connection reports the loss and, once back, asks for this again.
+        QString error;
+        m_db.reconnect(error);
+    }
 }
 
 void TMainForm::forceClose(const QString& text)

@@ -65,6 +65,8 @@ public slots:
     // Writes the day's automatic backup when none was written today, unless a dialog holds the
     // window thread; runs at start-up and every minute.
     void dailyBackupCheck();
+    // Reads the board again after another station's punch (a server database only).
+    void followOtherStations();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +74,7 @@ protected:
 
 private:
     void FormShow();
+    void listenToOtherStations();
     bool FormClose();
     void forceClose(const QString& text);
     void startPunchLoop();
@@ -91,4 +94,5 @@ private:
     QTimer* m_dailyBackupTimer;
     AutomaticBackup m_dailyBackup;
     bool m_shown = false;
+    bool m_boardFollowPending = false;
 };

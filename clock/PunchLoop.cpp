@@ -1,11 +1,14 @@
 #include "PunchLoop.h"
 
 #include "ClockRules.h"
+#include "DeferredSounds.h"
 #include "EnrolledFingers.h"
 
 #include "finger/Biopers.h"
 #include "finger/ScannerDisplay.h"
 #include "store/Clock.h"
+#include "store/ConnectionRetryScope.h"
+#include "store/StoreUnavailable.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
@@ -14,6 +17,8 @@ namespace {
 constexpr int pauseStepMilliseconds = 50;
 // After a capture that failed by itself (a scanner pulled out, say), so that the loop does not spin.
 constexpr int failedCaptureMilliseconds = 500;
+// Between attempts to reach a database server that went away.
+constexpr int reconnectMilliseconds = 1000;
 
 } // namespace
 
@@ -68,17 +73,31 @@ void PunchLoop::attempt()
         return;
     }
     emit promptChanged(QStringLiteral("把你手指放在指模機上."));
-    emit messageChanged(QString());
+    // A request to punch again stays until the next finger.
+    if (!m_askedToPunchAgain) {
+        emit messageChanged(QString());
+    }
+    m_askedToPunchAgain = false;
     FTR_DATA sample{0, nullptr};
     Identify(sample);
     if (sample.dwSize == 0) {
         pause(failedCaptureMilliseconds);
         return;
     }
-    UnitOfWork work(m_db);
-    const std::optional<PunchResult> punched = punchFirstMatch();
-    work.commit();
+    std::optional<PunchResult> punched;
+    DeferredSounds sounds(m_sounds);
+    try {
+        ConnectionRetryScope retrying;
+        UnitOfWork work(m_db);
+        punched = punchFirstMatch(sounds);
+        work.commit();
+    } catch (const StoreUnavailable&) {
+        releaseData(sample);
+        waitForServer();
+        return;
+    }
     releaseData(sample);
+    sounds.play();
     // Shown only once committed: what the station says has happened is on disk.
     if (punched && !punched->message.isEmpty()) {
         emit messageChanged(punched->message);
@@ -94,18 +113,34 @@ void PunchLoop::attempt()
 }
 
 // The first employee, oldest first, whose template matches the base sample is punched.
-std::optional<PunchResult> PunchLoop::punchFirstMatch()
+std::optional<PunchResult> PunchLoop::punchFirstMatch(Sounds& sounds)
 {
     const std::optional<Employee> employee = EnrolledFingers::firstMatch(m_db);
     if (!employee) {
         return std::nullopt;
     }
-    ClockRules rules(m_db, m_sounds);
+    ClockRules rules(m_db, sounds);
     PunchResult result = rules.clockIn(*employee);
     if (result.outcome == PunchResult::AtWork) {
         result = rules.clockOut(*employee);
     }
     return result;
+}
+
+// The punch in hand was rolled back with the lost connection; the employee is asked to punch again
+// once the server is back.
+void PunchLoop::waitForServer()
+{
+    emit promptChanged(QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…"));
+    emit messageChanged(QStringLiteral("打卡沒有記錄."));
+    QString error;
+    while (!stopping() && !m_db.reconnect(error)) {
+        pause(reconnectMilliseconds);
+    }
+    if (!stopping()) {
+        emit messageChanged(QStringLiteral("已重新連線到資料庫伺服器, 請再打卡."));
+        m_askedToPunchAgain = true;
+    }
 }
 
 // A pause between attempts so that the same finger is not taken twice; an end cuts it short.

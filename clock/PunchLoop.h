@@ -39,11 +39,13 @@ signals:
 private:
     bool stopping() const;
     void attempt();
-    std::optional<PunchResult> punchFirstMatch();
+    std::optional<PunchResult> punchFirstMatch(Sounds& sounds);
+    void waitForServer();
     void pause(int milliseconds);
 
     quorvDatabase& m_db;
     Sounds& m_sounds;
     int m_pauseMilliseconds;
     std::atomic<bool> m_stopRequested{false};
+    bool m_askedToPunchAgain = false;
 };

@@ -2,6 +2,7 @@
 # Starts or stops a throw-away PostgreSQL server for the tests and benchmarks, listening only on a
 # socket in FOLDER, with one role "tavrin" (password "tavrin-test") that may create databases.
 #   pg-test-server.sh start FOLDER PORT [server option...]    pg-test-server.sh stop FOLDER
+#   pg-test-server.sh halt FOLDER / resume FOLDER: the server goes away and comes back, data kept.
 # The server refuses to run as root: as root it runs as the system's "postgres" user.
 set -euo pipefail
 action="$1"
@@ -28,8 +29,16 @@ start)
     if [ "$(id -u)" -eq 0 ]; then chown -R postgres "$folder"; fi
     as_server "$bindir/initdb" -D "$folder/data" -U tavrin --pwfile="$folder/password" \
         --auth=scram-sha-256 -E UTF8 --locale=C >"$folder/initdb.log"
-    as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-        -o "-k $folder -p $port -c listen_addresses='' -c max_connections=200 $*" start >/dev/null
+    echo "-k $folder -p $port -c listen_addresses='' -c max_connections=200 $*" >"$folder/options"
+    as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 -o "$(cat "$folder/options")" \
+        start >/dev/null
+    ;;
+halt)
+    as_server "$bindir/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null
+    ;;
+resume)
+    as_server "$bindir/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 -o "$(cat "$folder/options")" \
+        start >/dev/null
     ;;
 stop)
     if [ -f "$folder/data/postmaster.pid" ]; then
@@ -37,11 +46,8 @@ stop)
     fi
     rm -rf "$folder"
     ;;
-restart)
-    as_server "$bindir/pg_ctl" -D "$folder/data" -m fast -w restart >/dev/null
-    ;;
 *)
-    echo "usage: $0 start FOLDER PORT [option...] | stop FOLDER | restart FOLDER" >&2
+    echo "usage: $0 start FOLDER PORT [option...] | stop FOLDER | halt FOLDER | resume FOLDER" >&2
     exit 2
     ;;
 esac

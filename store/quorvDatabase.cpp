@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -191,12 +192,7 @@ std::unique_ptr<DatabaseConnection> quorvDatabase::newConnection(QString& error)
         sqlite3* db = openConnection(filePath(), error);
         return db ? std::make_unique<SqliteConnection>(*this, db) : nullptr;
     }
-    // Each process names itself, so that the server can count the stations and tell them apart.
-    const std::string applicationName =
-        QStringLiteral("Tavrin %1 %2")
-            .arg(m_stationName, QString::number(QCoreApplication::applicationPid()))
-            .toStdString();
-    return ServerConnection::connect(*this, m_connectionString, applicationName, error);
+    return ServerConnection::connect(*this, m_connectionString, sessionName(), error);
 }
 
 // A station's name is held by a session lock of its main connection, which the server drops when
@@ -309,6 +305,21 @@ int quorvDatabase::getUsers() const
     return count.next() ? int(count.integer(0)) : 1;
 }
 
+std::string quorvDatabase::sessionName() const
+{
+    // Each process names itself, so that the server can count the stations and tell them apart.
+    // The server keeps 63 bytes of it; cut where a character begins, so that its copy is the same.
+    std::string name = QStringLiteral("Tavrin %1 %2")
+                           .arg(QString::number(QCoreApplication::applicationPid()), m_stationName)
+                           .toStdString();
+    std::size_t length = std::min<std::size_t>(name.size(), 63);
+    while (length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    name.resize(length);
+    return name;
+}
+
 bool quorvDatabase::anotherCopyRunning() const
 {
     return isOpen() && m_sharedWithOtherProcess;
@@ -382,18 +393,27 @@ bool quorvDatabase::reconnect(QString& error)
 
 void quorvDatabase::lock()
 {
-    DatabaseConnection& db = connection();
-    QString error;
-    if (!db.inTransaction() && !db.beginWrite(error)) {
-        failed(error);
-    }
+    begin(&DatabaseConnection::beginWrite);
 }
 
 void quorvDatabase::beginRead()
 {
+    begin(&DatabaseConnection::beginRead);
+}
+
+void quorvDatabase::begin(bool (DatabaseConnection::*beginUnit)(QString&))
+{
     DatabaseConnection& db = connection();
+    if (db.inTransaction()) {
+        return;
+    }
     QString error;
-    if (!db.inTransaction() && !db.beginRead(error)) {
+    bool begun = (db.*beginUnit)(error);
+    // Nothing of the unit is done yet: a server that went away since the last one is reached again.
+    if (!begun && isLost(db) && reconnect(error)) {
+        begun = (db.*beginUnit)(error);
+    }
+    if (!begun) {
         failed(error);
     }
 }

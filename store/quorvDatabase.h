@@ -44,6 +44,8 @@ public:
     bool isServer() const { return !m_connectionString.empty(); }
     // The server's connection string; empty for the embedded file.
     const std::string& connectionString() const { return m_connectionString; }
+    // The name this process's server connections carry.
+    std::string sessionName() const;
     // Connects the calling thread again after its server connection was lost.
     bool reconnect(QString& error);
     // Gives the calling thread its own connection; detach() closes it.
@@ -78,6 +80,7 @@ public:
 private:
     bool fail(const QString& text);
     [[noreturn]] void failed(const QString& text);
+    void begin(bool (DatabaseConnection::*beginUnit)(QString&));
     bool openFile();
     bool openServer();
     bool createFile(const QString& path);

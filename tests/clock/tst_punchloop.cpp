@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 #include "TestFirm.h"
+#include "TestServer.h"
 #include "app/TMainForm.h"
 #include "clock/PunchLoop.h"
 #include "finger/CancelOperation.h"
@@ -127,6 +128,7 @@ private slots:
     void withoutScannerTheStationStaysIdle();
     void scannerPulledOutWhileTakingFingersIsWaitedFor();
     void pulledOutScannerDoesNotSpin();
+    void serverGoneUnderTheStation();
 };
 
 void TestPunchLoop::fingerClocksInThenOut()
@@ -234,14 +236,67 @@ void TestPunchLoop::pulledOutScannerDoesNotSpin()
         Qt::DirectConnection);
     connect(&thread, &QThread::started, &loop, &PunchLoop::run);
     connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    std::atomic<bool> waiting{false};
+    connect(
+        &loop, &PunchLoop::promptChanged, &loop,
+        [&waiting](const QString& prompt) { waiting = waiting || prompt == waitingPrompt; },
+        Qt::DirectConnection);
     bCancelOperation = true;
     thread.start();
-    tool({QStringLiteral("unplug")}); // every capture now fails at once
+    QTRY_VERIFY_WITH_TIMEOUT(waiting, 30000); // the scanner is set up before it goes
+    tool({QStringLiteral("unplug")});         // every capture now fails at once
     QTRY_VERIFY_WITH_TIMEOUT(missing >= 10, 30000);
     loop.requestStop();
     QVERIFY(thread.wait(30000));
     QVERIFY2(clock.waited() >= (missing - 1) * 500,
              qPrintable(QStringLiteral("%1 attempts in %2 ms").arg(int(missing)).arg(clock.waited())));
+}
+
+namespace {
+
+// Runs the tests' server script: "halt" or "resume" the server under a running station.
+void serverScript(const QString& action)
+{
+    QProcess script;
+    script.start(qEnvironmentVariable("TAVRIN_TEST_SERVER_SCRIPT"),
+                 {action, qEnvironmentVariable("TAVRIN_TEST_SERVER_FOLDER")});
+    QVERIFY(script.waitForFinished(60000));
+    QCOMPARE(script.exitCode(), 0);
+}
+
+} // namespace
+
+// The station says when its server is away; a punch taken meanwhile is neither recorded nor
+// sounded, and once the server is back the next punch counts once.
+void TestPunchLoop::serverGoneUnderTheStation()
+{
+    if (!TestServer::isConfigured()) {
+        QSKIP("needs the tests' database server (the _server run of this test)");
+    }
+    Station station;
+    const std::int64_t a = station.enroll(7, "阿明", 21);
+    QVERIFY(station.startTakingFingers());
+    station.place(21, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿明上班了."), 15000);
+
+    serverScript(QStringLiteral("halt"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(),
+                              QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…"), 15000);
+    station.place(21, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("打卡沒有記錄."), 15000);
+
+    serverScript(QStringLiteral("resume"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(),
+                              QStringLiteral("已重新連線到資料庫伺服器, 請再打卡."), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.prompt->text(), waitingPrompt, 15000);
+    QVERIFY(station.firm.workOf(a).front().isOpen());
+
+    station.place(21, 6);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿明下班了."), 15000);
+    const std::vector<Work> records = station.firm.workOf(a);
+    QCOMPARE(records.size(), std::size_t(1));
+    QVERIFY(!records[0].isOpen());
+    QCOMPARE(station.sounds.played, (QStringList{"beep", "exclamation"}));
 }
 
 QTEST_MAIN(TestPunchLoop)

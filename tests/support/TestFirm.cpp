@@ -79,7 +79,10 @@ std::int64_t TestFirm::addWork(std::int64_t employee, const DateTime& enter, con
 
 std::vector<Work> TestFirm::workOf(std::int64_t employee)
 {
-    return WorkTable::ofEmployee(m_db, employee);
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    std::vector<Work> records = WorkTable::ofEmployee(m_db, employee);
+    reading.commit();
+    return records;
 }
 
 void TestFirm::setPassword(std::int64_t employee, const std::string& password)
