@@ -2,6 +2,7 @@
 
 #include "TBackupFile.h"
 #include "store/DatabaseFileLock.h"
+#include "store/FirmCopy.h"
 #include "store/Schema.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
@@ -43,6 +44,12 @@ void syncFolder(const QString& folder)
     }
 }
 
+// A hidden folder of the owner's only beside the database, for a file on its way in or out.
+QString stagingPattern(const QString& folder, const QString& fileName, const char* purpose)
+{
+    return QDir(folder).filePath(QStringLiteral(".%1-%2-XXXXXX").arg(fileName, QLatin1String(purpose)));
+}
+
 } // namespace
 
 bool DatabaseArchive::fail(const QString& text)
@@ -58,6 +65,8 @@ bool DatabaseArchive::backup(quorvDatabase& db, const QString& archiveName)
     if (!db.isOpen())
         return fail(QStringLiteral("資料庫未開啟"));
     db.commit();
+    if (db.isServer())
+        return backupServer(db, archiveName);
     // Under the write lock no commit comes between the checkpoint and the copy.
     UnitOfWork work(db);
     QString error;
@@ -66,6 +75,68 @@ bool DatabaseArchive::backup(quorvDatabase& db, const QString& archiveName)
     const bool written = m_archive.Backup({db.filePath()}, archiveName);
     work.commit();
     return written || fail(m_archive.errorText());
+}
+
+// The server's tables have no file of their own: a snapshot of them, copied into a new embedded
+// database, is the file the archive holds. Stations go on punching meanwhile.
+bool DatabaseArchive::backupServer(quorvDatabase& db, const QString& archiveName)
+{
+    const QString fileName = db.databaseName() + QStringLiteral(".qor");
+    QTemporaryDir staging(stagingPattern(db.rootPath(), fileName, "backup"));
+    if (!staging.isValid())
+        return fail(QStringLiteral("無法建立暫存資料夾: %1").arg(staging.errorString()));
+    const QString snapshot = QDir(staging.path()).filePath(fileName);
+    std::vector<FirmCopy::Count> counts;
+    QString error;
+    if (!FirmCopy::intoNewFile(db, snapshot, counts, error))
+        return fail(error);
+    return m_archive.Backup({snapshot}, archiveName) || fail(m_archive.errorText());
+}
+
+QString DatabaseArchive::stage(const QString& archiveName, const QString& folder, const QString& fileName)
+{
+    m_archive.setAllowedNames({fileName});
+    if (!m_archive.Restore(archiveName, folder)) {
+        fail(m_archive.errorText());
+        return {};
+    }
+    const QString staged = QDir(folder).filePath(fileName);
+    if (!QFileInfo::exists(staged)) {
+        fail(QStringLiteral("%1 中沒有 %2").arg(archiveName, fileName));
+        return {};
+    }
+    QString error;
+    if (!Schema::isSoundFile(staged, error)) {
+        fail(QStringLiteral("%1 中的資料庫不能使用: %2").arg(archiveName, error));
+        return {};
+    }
+    return staged;
+}
+
+bool DatabaseArchive::restoreOnServer(const QString& archiveName, quorvDatabase& db)
+{
+    m_error.clear();
+    m_inUse = false;
+    if (!db.isOpen())
+        return fail(QStringLiteral("資料庫未開啟"));
+    const int others = db.getUsers() - 1;
+    db.commit();
+    if (others > 0) {
+        m_inUse = true;
+        return fail(QStringLiteral("還有 %1 個打卡站連線到資料庫; 請先關閉它們").arg(others));
+    }
+    const QString fileName = db.databaseName() + QStringLiteral(".qor");
+    QTemporaryDir staging(stagingPattern(db.rootPath(), fileName, "restore"));
+    if (!staging.isValid())
+        return fail(QStringLiteral("無法建立暫存資料夾: %1").arg(staging.errorString()));
+    const QString staged = stage(archiveName, staging.path(), fileName);
+    if (staged.isEmpty())
+        return false;
+    quorvDatabase file;
+    if (!file.openEmbedded(staged))
+        return fail(file.errorText());
+    FirmCopy copy(file, db);
+    return copy.replaceAll() || fail(copy.errorText());
 }
 
 bool DatabaseArchive::restore(const QString& archiveName, const QString& databaseFile)
@@ -78,21 +149,14 @@ bool DatabaseArchive::restore(const QString& archiveName, const QString& databas
     DatabaseFileLock lock;
     if (target.exists() && !lock.tryLock(target.absoluteFilePath())) {
         m_inUse = lock.isHeldByOther();
-        return fail(lock.errorText());
+        return fail(m_inUse ? QStringLiteral("打卡站正在使用 %1").arg(databaseFile) : lock.errorText());
     }
-    QTemporaryDir staging(
-        target.absoluteDir().filePath(QStringLiteral(".%1-restore-XXXXXX").arg(target.fileName())));
+    QTemporaryDir staging(stagingPattern(target.absolutePath(), target.fileName(), "restore"));
     if (!staging.isValid())
         return fail(QStringLiteral("無法建立暫存資料夾: %1").arg(staging.errorString()));
-    m_archive.setAllowedNames({target.fileName()});
-    if (!m_archive.Restore(archiveName, staging.path()))
-        return fail(m_archive.errorText());
-    const QString staged = QDir(staging.path()).filePath(target.fileName());
-    if (!QFileInfo::exists(staged))
-        return fail(QStringLiteral("%1 中沒有 %2").arg(archiveName, target.fileName()));
-    QString error;
-    if (!Schema::isSoundFile(staged, error))
-        return fail(QStringLiteral("%1 中的資料庫不能使用: %2").arg(archiveName, error));
+    const QString staged = stage(archiveName, staging.path(), target.fileName());
+    if (staged.isEmpty())
+        return false;
     if (!settleLog(target.absoluteFilePath()))
         return false;
     return replaceDatabase(staged, target.absoluteFilePath(), staging.path());

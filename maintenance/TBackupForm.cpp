@@ -234,10 +234,14 @@ void TBackupForm::restoreClick()
         BackupFile1.setMaxSize(0);
         ProgressBar1->setValue(0);
         ProgressBar1->show();
-        const QString databaseFile = m_db.filePath();
-        m_db.close();
         DatabaseArchive database(BackupFile1);
-        restored = database.restore(fileName, databaseFile);
+        if (m_db.isServer()) {
+            restored = database.restoreOnServer(fileName, m_db);
+        } else {
+            const QString databaseFile = m_db.filePath();
+            m_db.close();
+            restored = database.restore(fileName, databaseFile);
+        }
         ProgressBar1->hide();
     }
     TYesNoForm::showMessage(restored ? QStringLiteral("修復完成. 請從新執行程式.")

@@ -30,8 +30,7 @@ Statement& Statement::bind(const DateTime& value)
     if (value.isSet()) {
         return bind(value.stamp());
     }
-    m_query->bindNull(m_nextParameter++, PreparedQuery::Kind::Integer);
-    return *this;
+    return bindNull();
 }
 
 Statement& Statement::bindReference(std::int64_t oid)
@@ -39,6 +38,11 @@ Statement& Statement::bindReference(std::int64_t oid)
     if (oid != 0) {
         return bind(oid);
     }
+    return bindNull();
+}
+
+Statement& Statement::bindNull()
+{
     m_query->bindNull(m_nextParameter++, PreparedQuery::Kind::Integer);
     return *this;
 }
@@ -73,6 +77,11 @@ std::int64_t Statement::changedRows() const
 int Statement::columnCount() const
 {
     return m_query->columnCount();
+}
+
+bool Statement::isNull(int column) const
+{
+    return m_query->isNull(column);
 }
 
 std::int64_t Statement::integer(int column) const

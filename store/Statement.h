@@ -26,6 +26,7 @@ public:
     Statement& bind(const std::vector<std::uint8_t>& bytes);
     Statement& bind(const DateTime& value);     // "no date" binds NULL
     Statement& bindReference(std::int64_t oid); // 0 binds NULL
+    Statement& bindNull();                      // an integer column's NULL
 
     // Steps once: true while a row is available.
     bool next();
@@ -38,6 +39,7 @@ public:
     std::int64_t changedRows() const;
 
     int columnCount() const;
+    bool isNull(int column) const;
     std::int64_t integer(int column) const;
     std::string text(int column) const;
     std::vector<std::uint8_t> bytes(int column) const;

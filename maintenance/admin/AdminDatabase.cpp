@@ -2,13 +2,16 @@
 
 #include "AdminOutput.h"
 
+#include "store/DatabaseSetting.h"
 #include "store/quorvDatabase.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 bool AdminDatabase::openExisting(quorvDatabase& db)
 {
-    if (!QFileInfo::exists(QStringLiteral("Tavrin.qor"))) {
+    const bool onServer = DatabaseSetting::read(QDir::currentPath()).isServer();
+    if (!onServer && !QFileInfo::exists(QStringLiteral("Tavrin.qor"))) {
         AdminOutput::complain(QStringLiteral("Tavrin.qor: 檔案不存在."));
         return false;
     }

@@ -5,6 +5,7 @@
 #include "BackupCommand.h"
 #include "ChangesCommand.h"
 #include "DemoCommand.h"
+#include "MigrateCommand.h"
 #include "PasswordCommand.h"
 #include "ReportCommand.h"
 #include "RestoreCommand.h"
@@ -37,6 +38,10 @@ const Verb verbs[] = {
      &BackupCommand::run},
     {"restore", "備份檔.qbf", "從備份檔修復資料庫, 打卡站運行時不可以; 舊資料庫保留到新的檢查無誤為止", 1,
      nullptr, &RestoreCommand::run},
+    {"migrate", "目的地",
+     "把公司的資料搬到另一個資料庫並逐筆核對: 從 Tavrin.qor 搬到伺服器上空的資料庫 (目的地是連線設定或 "
+     "postgresql:// 網址); 已使用伺服器時, 搬回一個新的 .qor 檔; 打卡站運行時不可以",
+     1, nullptr, &MigrateCommand::run},
     {"verify", "備份檔.qbf", "讀出備份檔的每一部分並列出檔案, 不寫入任何檔案", 1, nullptr,
      &VerifyCommand::run},
     {"report", "報表 日期 [--branch 分行] [--employee 員工編號] 輸出檔",
@@ -84,8 +89,9 @@ QString padded(const QString& text, int columns)
 QString overview()
 {
     QStringList lines{
-        QStringLiteral("tavrin-admin: 指模打卡系統的管理工具, 在目前資料夾的 Tavrin.qor 上工作."), QString(),
-        QStringLiteral("用法: tavrin-admin 動作 [參數]"), QString(), QStringLiteral("動作:")};
+        QStringLiteral("tavrin-admin: 指模打卡系統的管理工具, 在目前資料夾的 Tavrin.qor 上工作, "
+                       "或在 Tavrin.conf 的 TAVRIN_DATABASE 所指的伺服器資料庫上."),
+        QString(), QStringLiteral("用法: tavrin-admin 動作 [參數]"), QString(), QStringLiteral("動作:")};
     for (const Verb& verb : verbs) {
         const QString call =
             QStringLiteral("%1 %2").arg(QString::fromUtf8(verb.name), QString::fromUtf8(verb.synopsis));

@@ -1,12 +1,25 @@
 #include "RestoreCommand.h"
 
 #include "AdminArguments.h"
+#include "AdminDatabase.h"
 #include "AdminOutput.h"
 #include "TerminalProgress.h"
 #include "maintenance/DatabaseArchive.h"
 #include "maintenance/TBackupFile.h"
+#include "store/DatabaseSetting.h"
+#include "store/quorvDatabase.h"
 
 #include <QDir>
+
+namespace {
+
+bool restoreOnServer(DatabaseArchive& database, const QString& archiveName)
+{
+    quorvDatabase db;
+    return AdminDatabase::openExisting(db) && database.restoreOnServer(archiveName, db);
+}
+
+} // namespace
 
 int RestoreCommand::run(const AdminArguments& arguments)
 {
@@ -19,14 +32,19 @@ int RestoreCommand::run(const AdminArguments& arguments)
     bool restored = false;
     {
         TerminalProgress progress(archive);
-        restored = database.restore(archiveName, QDir::current().filePath(QStringLiteral("Tavrin.qor")));
+        restored =
+            DatabaseSetting::read(QDir::currentPath()).isServer()
+                ? restoreOnServer(database, archiveName)
+                : database.restore(archiveName, QDir::current().filePath(QStringLiteral("Tavrin.qor")));
     }
     if (database.databaseInUse()) {
+        AdminOutput::complain(database.errorText());
         AdminOutput::complain(QStringLiteral("無法同時問啟."));
         return 1;
     }
     if (!restored) {
-        AdminOutput::complain(database.errorText());
+        if (!database.errorText().isEmpty())
+            AdminOutput::complain(database.errorText());
         AdminOutput::complain(QStringLiteral("修復失敗. 請從新執行程式."));
         return 1;
     }

@@ -3,7 +3,8 @@
 class AdminArguments;
 
 // tavrin-admin restore ARCHIVE: puts the archive's database in place of Tavrin.qor of the
-// current folder, refusing while a clock station has it open.
+// current folder, or of the server's records when the folder's setting names a server, refusing
+// while a clock station has it open.
 class RestoreCommand
 {
 public:

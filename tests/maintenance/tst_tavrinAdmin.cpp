@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "TestFirm.h"
+#include "TestServer.h"
 #include "clock/LoginGate.h"
 #include "store/BranchTable.h"
 #include "store/EmployeeTable.h"
@@ -128,6 +129,7 @@ void TestTavrinAdmin::demoFirmIsEnrolledFromItsFingers()
 
 void TestTavrinAdmin::backupWhileAStationWrites()
 {
+    TAVRIN_SKIP_ON_SERVER();
     TempFolder station;
     Writer writer(station.path());
     const qint64 before = writer.waitForCommits(200);
@@ -178,6 +180,7 @@ void TestTavrinAdmin::restoreRefusedWhileAStationRuns()
 
 void TestTavrinAdmin::verifyListsAndReportsDamage()
 {
+    TAVRIN_SKIP_ON_SERVER();
     TempFolder folder;
     {
         Writer writer(folder.path());
