@@ -72,13 +72,11 @@ DatabaseSetting DatabaseSetting::read(const QString& folder)
         setting.m_stationName = QSysInfo::machineHostName();
     }
     if (!setting.m_connectionString.empty()) {
-        char* parseError = nullptr;
-        PQconninfoOption* options = PQconninfoParse(setting.m_connectionString.c_str(), &parseError);
+        // libpq's reason quotes pieces of the string, which may be a password.
+        PQconninfoOption* options = PQconninfoParse(setting.m_connectionString.c_str(), nullptr);
         if (!options) {
-            setting.m_errorText = QStringLiteral("TAVRIN_DATABASE 不是有效的連線設定: %1")
-                                      .arg(QString::fromUtf8(parseError ? parseError : "").trimmed());
+            setting.m_errorText = QStringLiteral("TAVRIN_DATABASE 不是有效的連線設定");
         }
-        PQfreemem(parseError);
         PQconninfoFree(options);
     }
     // Like libpq's own password file: a password is kept only where no one else can read it.

@@ -229,6 +229,9 @@ std::unique_ptr<ServerConnection> ServerConnection::connect(quorvDatabase& db,
         PQfinish(handle);
         return nullptr;
     }
+    // The server's notices ("already exists, skipping") are not for the user.
+    PQsetNoticeProcessor(
+        handle, [](void*, const char*) {}, nullptr);
     return std::unique_ptr<ServerConnection>(new ServerConnection(db, handle));
 }
 
@@ -239,6 +242,12 @@ ServerConnection::~ServerConnection()
 
 QString ServerConnection::connectionFailureText(const std::string& connectionString, const QString& reason)
 {
+    PQconninfoOption* options = PQconninfoParse(connectionString.c_str(), nullptr);
+    PQconninfoFree(options);
+    if (!options) {
+        // libpq's reason would quote pieces of the string, which may be a password.
+        return QStringLiteral("無法連線到資料庫伺服器: 連線設定無法解讀");
+    }
     const QString server = describe(connectionString);
     QString text;
     if (reason.contains(QLatin1String("password authentication failed")) ||
