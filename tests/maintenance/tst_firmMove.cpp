@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "AdminRun.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 #include "TestFirm.h"
@@ -23,12 +24,7 @@
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = AdminRun;
 
 // tavrin-admin in the folder, on the server's database named by `connection`, or on the folder's
 // file when it is empty.
@@ -38,17 +34,7 @@ Run admin(const QStringList& arguments, const QString& folder, const std::string
     environment.remove(QStringLiteral("TAVRIN_DATABASE"));
     if (!connection.empty())
         environment.insert(QStringLiteral("TAVRIN_DATABASE"), QString::fromStdString(connection));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.start(qEnvironmentVariable("TAVRIN_ADMIN"), arguments);
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return AdminRun::run(arguments, folder, {}, environment);
 }
 
 // A database of its own on the test server for the life of the object.

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "AdminRun.h"
 #include "FingerTemplate.h"
 #include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
@@ -21,27 +22,11 @@
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = AdminRun;
 
 Run admin(const QStringList& arguments, const QString& folder, const QByteArray& input = {})
 {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(qEnvironmentVariable("TAVRIN_ADMIN"), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return AdminRun::run(arguments, folder, input);
 }
 
 // A clock station stand-in: holds the database open and commits one Work record after another,

@@ -1,3 +1,4 @@
+#include "AdminRun.h"
 #include "ReportFirm.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
@@ -16,24 +17,11 @@
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString output;
-    QString errors;
-};
+using Run = AdminRun;
 
 Run admin(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(qEnvironmentVariable("TAVRIN_ADMIN"), arguments);
-    Run run;
-    if (!process.waitForFinished(-1))
-        return run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromUtf8(process.readAllStandardOutput());
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return AdminRun::run(arguments);
 }
 
 QAction* actionFor(const TTCReportForm& window, const QString& kind)
@@ -173,7 +161,7 @@ void TestReportCommand::csvMatchesTheWindow()
     }
     const QString output = m_folder->file(QStringLiteral("report.csv"));
     const Run run = admin(arguments << output);
-    QVERIFY2(run.status == 0, qPrintable(run.errors));
+    QVERIFY2(run.status == 0, qPrintable(run.err));
     QVERIFY(shown->rowCount() >= 1);
     QCOMPARE(csvRows(output), shownRows(*shown));
 }
@@ -241,7 +229,7 @@ void TestReportCommand::wrongArguments()
     QFETCH(QStringList, arguments);
     const Run run = admin(arguments);
     QCOMPARE(run.status, 2);
-    QVERIFY(!run.errors.isEmpty());
+    QVERIFY(!run.err.isEmpty());
     QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("a.csv"))));
 }
 
@@ -253,14 +241,14 @@ void TestReportCommand::changesListTheTrail()
     QVERIFY(outcome.saved);
     const Run all = admin({QStringLiteral("changes")});
     QCOMPARE(all.status, 0);
-    QVERIFY2(all.output.contains(QStringLiteral("1 員工1")), qPrintable(all.output));
-    QVERIFY(all.output.contains(QStringLiteral("(沒有登入)")));
-    QVERIFY(all.output.contains(QStringLiteral("2026-03-09 09:05:00 - 2026-03-09 18:00:00 遲到 5 早退 0 → "
-                                               "2026-03-09 09:00:00 - 2026-03-09 18:00:00 遲到 0 早退 0")));
+    QVERIFY2(all.out.contains(QStringLiteral("1 員工1")), qPrintable(all.out));
+    QVERIFY(all.out.contains(QStringLiteral("(沒有登入)")));
+    QVERIFY(all.out.contains(QStringLiteral("2026-03-09 09:05:00 - 2026-03-09 18:00:00 遲到 5 早退 0 → "
+                                            "2026-03-09 09:00:00 - 2026-03-09 18:00:00 遲到 0 早退 0")));
     const Run later =
         admin({QStringLiteral("changes"), QStringLiteral("--since"), QStringLiteral("2999-01-01")});
     QCOMPARE(later.status, 0);
-    QVERIFY(!later.output.contains(QStringLiteral("員工1")));
+    QVERIFY(!later.out.contains(QStringLiteral("員工1")));
 }
 
 QTEST_MAIN(TestReportCommand)
