@@ -57,7 +57,6 @@ private:
     void capture();
     void forgetReader();
 
-    std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::function<void()>> m_jobs;
@@ -74,6 +73,9 @@ private:
     Capture m_capture = Capture::None;
     GCancellable* m_cancellable = nullptr;
     std::optional<Captured> m_captured;
+
+    // Last: the thread starts in the constructor and uses every member above, which must be made first.
+    std::thread m_thread;
 };
 
 } // namespace ftrsim
