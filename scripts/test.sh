@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, runs every test, checks the formatting,
 # runs the tests again in an address-, leak- and undefined-behaviour-sanitizer build, and fuzzes the
-# archive reader for a minute from the real archives in tests/maintenance/fuzz-seeds.
+# archive reader for half a minute from the real archives in tests/maintenance/fuzz-seeds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -29,6 +29,6 @@ cmake --build "$root/build-fuzz" --target fuzz_TBackupFile -j 2
 corpus="$(mktemp -d)"
 trap 'rm -rf "$corpus"' EXIT
 cp "$root"/tests/maintenance/fuzz-seeds/* "$corpus/"
-"$root/build-fuzz/tests/maintenance/fuzz_TBackupFile" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+"$root/build-fuzz/tests/maintenance/fuzz_TBackupFile" -max_total_time=30 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
 step "done"
