@@ -11,14 +11,14 @@ namespace {
 // Impostor scores at which the share of comparisons scoring as high or higher falls to each rate,
 // measured on every impression against every impression of every other finger: FVC2000 DB1-DB4,
 // FVC2002 DB1 and 100 synthetic fingers placed with realistic contact, 331,200 comparisons. The
-// last point is raised just above the highest impostor score of the real fingers, so that the
-// default measure lets none of them through.
+// last point is the lowest score no more than one comparison in 10,000 reaches (many tie just
+// below it); the real fingers' impostor scores stay far below it.
 struct Point
 {
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 63}, {2, 116}, {3, 170}, {4, 231}};
+constexpr Point measured[] = {{1, 66}, {2, 125}, {3, 184}, {4, 251}};
 
 } // namespace
 

@@ -1,11 +1,11 @@
 #include "MinutiaeExtractor.h"
 
 #include "ForegroundMask.h"
+#include "RidgeSkeleton.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <utility>
 
 namespace ftrsim {
 
@@ -26,7 +26,8 @@ constexpr float sigmaPerPeriod = 0.4f;
 constexpr int signatureLength = 32;
 constexpr float closePairDistance = 6.0f;
 constexpr int minimumMinutiae = 6;
-constexpr int traceLength = 10;
+// Ridges twice as clear as the print's typical ones count no more than that.
+constexpr float maxClarityWeight = 2.0f;
 
 struct Field
 {
@@ -152,13 +153,13 @@ std::array<Kernel, gaborOrientations> gaborKernels(float period)
     return kernels;
 }
 
-// Ridge pixels (1) after enhancement along the local orientation.
-std::vector<std::uint8_t> enhanceAndBinarise(const Field& image, const Field& theta,
-                                             const std::vector<std::uint8_t>& mask, float period)
+// The image filtered along the local orientation: negative on ridges, and the stronger the
+// clearer they are.
+Field enhanced(const Field& image, const Field& theta, const std::vector<std::uint8_t>& mask, float period)
 {
     const std::array<Kernel, gaborOrientations> kernels = gaborKernels(period);
     const int w = image.width, h = image.height, size = 2 * gaborRadius + 1;
-    std::vector<std::uint8_t> ridges(std::size_t(w) * h, 0);
+    Field response(w, h);
     for (int y = gaborRadius; y < h - gaborRadius; ++y) {
         for (int x = gaborRadius; x < w - gaborRadius; ++x) {
             if (!mask[std::size_t(y) * w + x]) {
@@ -174,10 +175,56 @@ std::vector<std::uint8_t> enhanceAndBinarise(const Field& image, const Field& th
                     sum += row[i] * weights[i];
                 }
             }
-            ridges[std::size_t(y) * w + x] = sum < 0 ? 1 : 0; // ridges are dark
+            response.at(x, y) = sum;
         }
     }
+    return response;
+}
+
+std::vector<std::uint8_t> binarised(const Field& response, const std::vector<std::uint8_t>& mask)
+{
+    std::vector<std::uint8_t> ridges(response.values.size(), 0);
+    for (std::size_t i = 0; i < ridges.size(); ++i) {
+        ridges[i] = mask[i] && response.values[i] < 0 ? 1 : 0; // ridges are dark
+    }
     return ridges;
+}
+
+// How clearly the filter found ridges within a ridge period of each minutia, against the print's
+// typical clarity (1). Smudges, wet blotches and scars answer weakly.
+std::vector<float> clarities(const Field& response, const std::vector<std::uint8_t>& inner,
+                             const std::vector<Minutia>& minutiae, float period)
+{
+    const int w = response.width, h = response.height, radius = int(std::lround(period));
+    Field energy(w, h);
+    for (std::size_t i = 0; i < energy.values.size(); ++i) {
+        energy.values[i] = response.values[i] * response.values[i];
+    }
+    const Integral sums(energy);
+    const auto around = [&](int x, int y) {
+        const int x0 = std::max(0, x - radius), x1 = std::min(w - 1, x + radius);
+        const int y0 = std::max(0, y - radius), y1 = std::min(h - 1, y + radius);
+        return float(sums.box(x0, y0, x1, y1) / (double(x1 - x0 + 1) * (y1 - y0 + 1)));
+    };
+    std::vector<float> typical;
+    for (int y = block / 2; y < h; y += block) {
+        for (int x = block / 2; x < w; x += block) {
+            if (inner[std::size_t(y) * w + x]) {
+                typical.push_back(around(x, y));
+            }
+        }
+    }
+    float median = 1;
+    if (!typical.empty()) {
+        std::nth_element(typical.begin(), typical.begin() + std::ptrdiff_t(typical.size() / 2),
+                         typical.end());
+        median = std::max(1e-6f, typical[typical.size() / 2]);
+    }
+    std::vector<float> result;
+    for (const Minutia& m : minutiae) {
+        result.push_back(around(int(m.x), int(m.y)) / median);
+    }
+    return result;
 }
 
 // The print's ridge period: across the ridges of each block, grey levels averaged along them change
@@ -226,46 +273,6 @@ float ridgePeriod(const Field& image, const Field& theta, const std::vector<std:
     return std::clamp(periods[periods.size() / 2], shortestPeriod, longestPeriod);
 }
 
-// Zhang-Suen thinning to one-pixel-wide ridges.
-void thin(std::vector<std::uint8_t>& pixels, int w, int h)
-{
-    std::vector<std::size_t> removal;
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int pass = 0; pass < 2; ++pass) {
-            removal.clear();
-            for (int y = 1; y < h - 1; ++y) {
-                for (int x = 1; x < w - 1; ++x) {
-                    const std::size_t i = std::size_t(y) * w + x;
-                    if (!pixels[i]) {
-                        continue;
-                    }
-                    const int p[8] = {pixels[i - w], pixels[i - w + 1], pixels[i + 1], pixels[i + w + 1],
-                                      pixels[i + w], pixels[i + w - 1], pixels[i - 1], pixels[i - w - 1]};
-                    int neighbours = 0, transitions = 0;
-                    for (int k = 0; k < 8; ++k) {
-                        neighbours += p[k];
-                        transitions += (p[k] == 0 && p[(k + 1) % 8] == 1) ? 1 : 0;
-                    }
-                    if (neighbours < 2 || neighbours > 6 || transitions != 1) {
-                        continue;
-                    }
-                    const bool first = pass == 0 ? (p[0] * p[2] * p[4] == 0 && p[2] * p[4] * p[6] == 0)
-                                                 : (p[0] * p[2] * p[6] == 0 && p[0] * p[4] * p[6] == 0);
-                    if (first) {
-                        removal.push_back(i);
-                    }
-                }
-            }
-            for (std::size_t i : removal) {
-                pixels[i] = 0;
-            }
-            changed = changed || !removal.empty();
-        }
-    }
-}
-
 // Each pixel against the mean and deviation of its surroundings: faint and dark sensors, and
 // prints pressed unevenly, all come out with ridges of the same contrast.
 Field normalised(const GreyImage& frame, const std::vector<std::uint8_t>& mask)
@@ -296,87 +303,33 @@ Field normalised(const GreyImage& frame, const std::vector<std::uint8_t>& mask)
     return image;
 }
 
-// Where a ridge followed from (x, y) through its first pixel `next` stands after traceLength steps,
-// or earlier at its end or at a junction.
-std::pair<int, int> traced(const std::vector<std::uint8_t>& skeleton, int w, int h, int x, int y, int next)
-{
-    static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static constexpr int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    int px = x, py = y, cx = x + dx[next], cy = y + dy[next];
-    for (int step = 1; step < traceLength; ++step) {
-        int onward = -1, count = 0;
-        for (int k = 0; k < 8; ++k) {
-            const int nx = cx + dx[k], ny = cy + dy[k];
-            if (nx <= 0 || ny <= 0 || nx >= w - 1 || ny >= h - 1 || (nx == px && ny == py) ||
-                (std::abs(nx - px) <= 1 && std::abs(ny - py) <= 1) || !skeleton[std::size_t(ny) * w + nx]) {
-                continue;
-            }
-            onward = k;
-            ++count;
-        }
-        if (count != 1) {
-            break;
-        }
-        px = cx;
-        py = cy;
-        cx += dx[onward];
-        cy += dy[onward];
-    }
-    return {cx, cy};
-}
-
-// The minutia's direction over the whole circle: an ending points away from its ridge, a
-// bifurcation along its stem, away from its two branches; so an ending that a heavier press joins
-// to the next ridge keeps its direction. The ridge orientation gives the precise angle; the
-// skeleton says which way round.
-float direction(const std::vector<std::uint8_t>& skeleton, int w, int h, int x, int y, float orientation)
-{
-    static constexpr int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static constexpr int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    std::vector<float> branches;
-    for (int k = 0; k < 8; ++k) {
-        // A branch starts at a set neighbour whose predecessor around the ring is clear.
-        const int previous = (k + 7) % 8;
-        if (skeleton[std::size_t(y + dy[k]) * w + x + dx[k]] &&
-            !skeleton[std::size_t(y + dy[previous]) * w + x + dx[previous]]) {
-            const auto [ex, ey] = traced(skeleton, w, h, x, y, k);
-            branches.push_back(std::atan2(float(ey - y), float(ex - x)));
-        }
-    }
-    float away = 0;
-    if (branches.size() == 1) {
-        away = branches[0] + pi;
-    } else if (branches.size() == 3) {
-        // The stem is the branch farthest in angle from the other two.
-        std::size_t stem = 0;
-        float widest = -1;
-        for (std::size_t i = 0; i < 3; ++i) {
-            float nearest = 2 * pi;
-            for (std::size_t j = 0; j < 3; ++j) {
-                if (j != i) {
-                    const float d = std::fabs(std::remainder(branches[i] - branches[j], 2 * pi));
-                    nearest = std::min(nearest, d);
-                }
-            }
-            if (nearest > widest) {
-                widest = nearest;
-                stem = i;
-            }
-        }
-        away = branches[stem];
-    } else {
-        return orientation;
-    }
-    const float flipped = orientation + pi;
-    return std::fabs(std::remainder(away - orientation, 2 * pi)) <=
-                   std::fabs(std::remainder(away - flipped, 2 * pi))
-               ? orientation
-               : flipped;
-}
-
 float distance(const Minutia& a, const Minutia& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The minutiae nearest the middle of the print, where placements overlap most, with distances
+// shortened where ridges are clear: a clear minutia farther out is worth more than a doubtful one.
+std::vector<Minutia> selected(const std::vector<Minutia>& minutiae, const std::vector<float>& clarity)
+{
+    float cx = 0, cy = 0;
+    for (const Minutia& m : minutiae) {
+        cx += m.x;
+        cy += m.y;
+    }
+    cx /= float(minutiae.size());
+    cy /= float(minutiae.size());
+    std::vector<std::pair<float, std::size_t>> ranked;
+    for (std::size_t i = 0; i < minutiae.size(); ++i) {
+        const float weight = std::clamp(clarity[i], 1e-3f, maxClarityWeight);
+        ranked.push_back({std::hypot(minutiae[i].x - cx, minutiae[i].y - cy) / weight, i});
+    }
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<Minutia> kept;
+    for (std::size_t i = 0; i < std::size_t(MinutiaeExtractor::maxMinutiae); ++i) {
+        kept.push_back(minutiae[ranked[i].second]);
+    }
+    return kept;
 }
 
 } // namespace
@@ -402,30 +355,11 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     }
     const Field image = normalised(frame, mask);
     const Field theta = orientations(image, mask);
-    std::vector<std::uint8_t> skeleton =
-        enhanceAndBinarise(image, theta, mask, ridgePeriod(image, theta, inner));
-    thin(skeleton, w, h);
-
-    std::vector<Minutia> found;
-    for (int y = 1; y < h - 1; ++y) {
-        for (int x = 1; x < w - 1; ++x) {
-            const std::size_t i = std::size_t(y) * w + x;
-            if (!skeleton[i] || !inner[i]) {
-                continue;
-            }
-            const int p[8] = {skeleton[i - w], skeleton[i - w + 1], skeleton[i + 1], skeleton[i + w + 1],
-                              skeleton[i + w], skeleton[i + w - 1], skeleton[i - 1], skeleton[i - w - 1]};
-            int crossings = 0;
-            for (int k = 0; k < 8; ++k) {
-                crossings += std::abs(p[k] - p[(k + 1) % 8]);
-            }
-            crossings /= 2;
-            if (crossings == 1 || crossings == 3) {
-                found.push_back({float(x), float(y), direction(skeleton, w, h, x, y, theta.at(x, y)),
-                                 crossings == 1 ? Minutia::Ending : Minutia::Bifurcation});
-            }
-        }
-    }
+    const float period = ridgePeriod(image, theta, inner);
+    const Field response = enhanced(image, theta, mask, period);
+    RidgeSkeleton skeleton(binarised(response, mask), w, h);
+    skeleton.clean(period, theta.values);
+    const std::vector<Minutia> found = skeleton.minutiae(inner, theta.values);
 
     // Minutiae close together are mostly breaks, spurs and bridges of the binarised ridges.
     std::vector<bool> dropped(found.size(), false);
@@ -445,20 +379,8 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     if (int(kept.size()) < minimumMinutiae) {
         return {};
     }
-    // Keep those nearest the middle of the print, where placements overlap most.
     if (int(kept.size()) > maxMinutiae) {
-        float cx = 0, cy = 0;
-        for (const Minutia& m : kept) {
-            cx += m.x;
-            cy += m.y;
-        }
-        cx /= float(kept.size());
-        cy /= float(kept.size());
-        std::nth_element(kept.begin(), kept.begin() + maxMinutiae, kept.end(),
-                         [cx, cy](const Minutia& a, const Minutia& b) {
-                             return std::hypot(a.x - cx, a.y - cy) < std::hypot(b.x - cx, b.y - cy);
-                         });
-        kept.resize(maxMinutiae);
+        kept = selected(kept, clarities(response, inner, kept, period));
     }
     return kept;
 }
