@@ -28,6 +28,45 @@ float angleGap(float a, float b)
     return std::fabs(std::remainder(a - b, 2 * pi));
 }
 
+// Two neighbours at a right angle are set and the pixel between them is not.
+bool isCorner(const bool (&set)[8])
+{
+    for (int k = 0; k < 8; k += 2) {
+        if (set[k] && set[(k + 2) % 8] && !set[k + 1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the set neighbours of a pixel touch one another without it, as one group.
+bool neighboursJoined(const bool (&set)[8])
+{
+    int group[8];
+    int groups = 0;
+    for (int k = 0; k < 8; ++k) {
+        group[k] = set[k] ? groups++ : -1;
+    }
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int a = 0; a < 8; ++a) {
+            for (int b = 0; b < 8; ++b) {
+                if (group[a] >= 0 && group[b] > group[a] && std::abs(dx[a] - dx[b]) <= 1 &&
+                    std::abs(dy[a] - dy[b]) <= 1) {
+                    group[b] = group[a];
+                    merged = true;
+                }
+            }
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        if (group[k] > 0) {
+            return false;
+        }
+    }
+    return groups > 0;
+}
+
 // Zhang-Suen thinning to one-pixel-wide ridges.
 void thin(std::vector<std::uint8_t>& pixels, int w, int h)
 {
@@ -112,40 +151,7 @@ void RidgeSkeleton::removeCorners()
             for (int k = 0; k < 8; ++k) {
                 set[k] = m_pixels[std::size_t(index(x + dx[k], y + dy[k]))] != 0;
             }
-            bool corner = false;
-            for (int k = 0; k < 8 && !corner; k += 2) {
-                corner = set[k] && set[(k + 2) % 8] && !set[k + 1];
-            }
-            if (!corner) {
-                continue;
-            }
-            // Removable only when the neighbours stay connected among themselves.
-            int group[8];
-            int groups = 0;
-            for (int k = 0; k < 8; ++k) {
-                group[k] = set[k] ? groups++ : -1;
-            }
-            for (bool merged = true; merged;) {
-                merged = false;
-                for (int a = 0; a < 8; ++a) {
-                    for (int b = 0; b < 8; ++b) {
-                        if (group[a] >= 0 && group[b] > group[a] && std::abs(dx[a] - dx[b]) <= 1 &&
-                            std::abs(dy[a] - dy[b]) <= 1) {
-                            group[b] = group[a];
-                            merged = true;
-                        }
-                    }
-                }
-            }
-            int distinct = 0;
-            for (int k = 0; k < 8; ++k) {
-                bool seen = false;
-                for (int j = 0; j < k; ++j) {
-                    seen = seen || group[j] == group[k];
-                }
-                distinct += group[k] >= 0 && !seen ? 1 : 0;
-            }
-            if (distinct == 1) {
+            if (isCorner(set) && neighboursJoined(set)) {
                 m_pixels[i] = 0;
             }
         }
