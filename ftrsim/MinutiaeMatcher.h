@@ -17,6 +17,14 @@ class MinutiaeMatcher
 public:
     static constexpr int neighbourCount = 4;
 
+    // Identification compares a sample with every stored template and can afford only the roots of
+    // the most alike neighbourhoods; an enrollment compares a few samples and tries many more.
+    enum class Search
+    {
+        Quick,
+        Thorough
+    };
+
     // Angles in 256 steps of a circle.
     struct Neighbour
     {
@@ -57,8 +65,8 @@ public:
     static void index(Prepared& prepared);
     // 0 for nothing in common, larger for more paired minutiae relative to those of both sets that
     // lie where the two overlap.
-    static int score(const Prepared& a, const Prepared& b);
-    static Alignment align(const Prepared& a, const Prepared& b);
+    static int score(const Prepared& a, const Prepared& b, Search search = Search::Quick);
+    static Alignment align(const Prepared& a, const Prepared& b, Search search = Search::Quick);
 };
 
 } // namespace ftrsim
