@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 63}, {2, 116}, {3, 170}, {4, 231}};
+constexpr Point measured[] = {{1, 38}, {2, 70}, {3, 102}, {4, 136}};
 
 } // namespace
 

@@ -22,6 +22,10 @@ constexpr float thoroughLikeness = 0.3f;
 constexpr float pairTolerance = 7.0f;
 constexpr float pairToleranceGrowth = 0.03f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
+// What a pair at the edge of the tolerance, in place or in angle, loses of its count: pairs of two
+// fingers lie spread over the whole tolerance, a finger's own pairs mostly near its middle.
+constexpr float placeSpreadCost = 0.4f;
+constexpr float angleSpreadCost = 0.4f;
 // Relative room by which a quick bound exceeds the exact value it stands for.
 constexpr float boundMargin = 1e-4f;
 // A minutia within this reach of the other print's minutiae lies where both prints were taken.
@@ -139,7 +143,14 @@ struct Candidate
 {
     float distance;
     int a, b;
+    float closeness; // from 1 for a pair that coincides down to where the tolerance ends
 };
+
+float closeness(float gap, float tolerance, int angleGapSteps)
+{
+    const float place = gap / tolerance, angle = float(angleGapSteps) / float(pairAngleTolerance);
+    return 1 - placeSpreadCost * place * place - angleSpreadCost * angle * angle;
+}
 
 using Alignment = MinutiaeMatcher::Alignment;
 
@@ -222,8 +233,9 @@ std::ptrdiff_t firstInColumn(const MinutiaeMatcher::Prepared& prepared, float x)
 
 // Pairs the minutiae of `b`, laid onto `a`, with those of `a` nearby and alike in angle, nearest
 // first; the tolerance grows away from the alignment's centre, as skin stretches more there.
-int pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, const Alignment& alignment,
-           std::vector<Candidate>& candidates, std::vector<Candidate>* pairs)
+// The number of pairs into `alignment.paired` and their closeness into `alignment.closeness`.
+void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Alignment& alignment,
+            std::vector<Candidate>& candidates, std::vector<Candidate>* pairs)
 {
     const float c = alignment.cosine, s = alignment.sine;
     candidates.clear();
@@ -253,28 +265,30 @@ int pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& 
                 tolerance = pairTolerance + pairToleranceGrowth * std::hypot(fromX, fromY);
             }
             const auto index = std::size_t(i - a.minutiae.begin());
+            const int turned = angleGap(a.angles[index], angle);
             if (i->x >= x - tolerance && i->x <= x + tolerance && std::fabs(ey) <= tolerance &&
-                gap <= tolerance && angleGap(a.angles[index], angle) <= pairAngleTolerance) {
-                candidates.push_back({gap, int(index), int(j)});
+                gap <= tolerance && turned <= pairAngleTolerance) {
+                candidates.push_back({gap, int(index), int(j), closeness(gap, tolerance, turned)});
             }
         }
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& l, const Candidate& r) { return l.distance < r.distance; });
     std::uint64_t takenA[4] = {}, takenB[4] = {};
-    int paired = 0;
+    alignment.paired = 0;
+    alignment.closeness = 0;
     for (const Candidate& candidate : candidates) {
         const auto ia = unsigned(candidate.a), ib = unsigned(candidate.b);
         if (!((takenA[ia / 64] >> (ia % 64)) & 1u) && !((takenB[ib / 64] >> (ib % 64)) & 1u)) {
             takenA[ia / 64] |= std::uint64_t(1) << (ia % 64);
             takenB[ib / 64] |= std::uint64_t(1) << (ib % 64);
-            ++paired;
+            ++alignment.paired;
+            alignment.closeness += candidate.closeness;
             if (pairs) {
                 pairs->push_back(candidate);
             }
         }
     }
-    return paired;
 }
 
 // The turn and shift that lay the paired minutiae of `b` best onto their partners (least squares),
@@ -497,10 +511,10 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         const int turn = (a.angles[std::size_t(root.a)] - b.angles[std::size_t(root.b)]) & 255;
         Alignment alignment = throughRoot(a, b, root.a, root.b, turn);
         pairs.clear();
-        alignment.paired = pairUp(a, b, alignment, candidates, &pairs);
+        pairUp(a, b, alignment, candidates, &pairs);
         if (alignment.paired >= minimumRefined) {
             Alignment refined = fitted(a, b, pairs);
-            refined.paired = pairUp(a, b, refined, candidates, nullptr);
+            pairUp(a, b, refined, candidates, nullptr);
             alignment = refined.paired > alignment.paired ? refined : alignment;
         }
         if (alignment.paired > best.paired) {
@@ -529,7 +543,7 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, Search search)
     std::vector<Minutia>& laid = scratchSpace().laid;
     layDown(b, alignment, laid);
     const auto [sharedA, sharedB] = sharedCounts(a, laid);
-    const double paired = alignment.paired;
+    const double paired = alignment.closeness;
     return int(
         std::lround(1000.0 * paired * paired /
                     (double(std::max(sharedA, minimumShared)) * double(std::max(sharedB, minimumShared)))));

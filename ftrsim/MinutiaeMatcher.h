@@ -51,6 +51,8 @@ public:
     struct Alignment
     {
         int paired = 0;
+        // The pairs again, each counting less the farther it lies from its partner in place and angle.
+        float closeness = 0;
         int turn = 0;
         float cosine = 1;
         float sine = 0;
@@ -63,8 +65,8 @@ public:
     static Prepared prepare(const std::vector<Minutia>& minutiae);
     // Builds the index that makes `score(indexed, other)` fast.
     static void index(Prepared& prepared);
-    // 0 for nothing in common, larger for more paired minutiae relative to those of both sets that
-    // lie where the two overlap.
+    // 0 for nothing in common, larger for more closely paired minutiae relative to those of both sets
+    // that lie where the two overlap.
     static int score(const Prepared& a, const Prepared& b, Search search = Search::Quick);
     static Alignment align(const Prepared& a, const Prepared& b, Search search = Search::Quick);
 };

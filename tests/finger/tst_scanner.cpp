@@ -236,8 +236,8 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 126);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 231);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 76);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 136);
 }
 
 void TestScanner::libraryVersion_data()
