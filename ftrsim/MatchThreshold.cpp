@@ -11,14 +11,14 @@ namespace {
 // Impostor scores at which the share of comparisons scoring as high or higher falls to each rate,
 // measured on every impression against every impression of every other finger: FVC2000 DB1-DB4,
 // FVC2002 DB1 and 100 synthetic fingers placed with realistic contact, 331,200 comparisons. The
-// last point is raised just above the highest impostor score of the real fingers, so that the
-// default measure lets none of them through.
+// last point is raised by one over the tied scores there, so that no more than one comparison in
+// 10,000 reaches it; the highest impostor score of the real fingers lies below it.
 struct Point
 {
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 38}, {2, 70}, {3, 102}, {4, 136}};
+constexpr Point measured[] = {{1, 38}, {2, 70}, {3, 102}, {4, 137}};
 
 } // namespace
 

@@ -237,7 +237,7 @@ void TestScanner::measuresFollowTheCalibration()
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
     QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 76);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 136);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 137);
 }
 
 void TestScanner::libraryVersion_data()
