@@ -17,7 +17,9 @@ std::uint32_t percent(int value, int full)
 }
 
 // Scores of every sample against every other, the lower of both ways round: two samples of one
-// finger agree whichever is laid on the other, a chance likeness of two fingers seldom does.
+// finger agree whichever is laid on the other, a chance likeness of two fingers seldom does. The
+// search is thorough: a few comparisons can afford every root, and a genuine sample that no quick
+// root lines up would otherwise make the finger fail to enroll.
 std::vector<std::vector<int>> agreements(const std::vector<std::vector<Minutia>>& samples)
 {
     std::vector<MinutiaeMatcher::Prepared> prepared;
@@ -28,8 +30,9 @@ std::vector<std::vector<int>> agreements(const std::vector<std::vector<Minutia>>
     std::vector<std::vector<int>> scores(samples.size(), std::vector<int>(samples.size(), 0));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         for (std::size_t j = i + 1; j < samples.size(); ++j) {
-            scores[i][j] = scores[j][i] = std::min(MinutiaeMatcher::score(prepared[i], prepared[j]),
-                                                   MinutiaeMatcher::score(prepared[j], prepared[i]));
+            scores[i][j] = scores[j][i] =
+                std::min(MinutiaeMatcher::score(prepared[i], prepared[j], MinutiaeMatcher::Search::Thorough),
+                         MinutiaeMatcher::score(prepared[j], prepared[i], MinutiaeMatcher::Search::Thorough));
         }
     }
     return scores;
@@ -46,16 +49,13 @@ Enrollment::Result Enrollment::build(const std::vector<std::vector<Minutia>>& sa
     }
     const std::vector<std::vector<int>> scores = agreements(samples);
     const int needed = MatchThreshold::forMeasure(consistencyMeasure);
-    const int neededAlone = MatchThreshold::forMeasure(singleAgreementMeasure);
     // Quality: how far the weakest sample's best agreement clears the default measure's threshold.
     const int strong = 2 * MatchThreshold::forMeasure(207);
     std::vector<int> support(samples.size(), 0);
     result.quality = 100;
     for (std::size_t i = 0; i < samples.size() && samples.size() > 1; ++i) {
         const int best = *std::max_element(scores[i].begin(), scores[i].end());
-        const auto agreeing = std::count_if(scores[i].begin(), scores[i].end(),
-                                            [needed](int score) { return score >= needed; });
-        if (best < needed || (agreeing == 1 && samples.size() > 2 && best < neededAlone)) {
+        if (best < needed) {
             return result;
         }
         support[i] = std::accumulate(scores[i].begin(), scores[i].end(), 0);

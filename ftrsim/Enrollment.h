@@ -7,15 +7,14 @@
 
 namespace ftrsim {
 
-// One enrolled template from several samples of a finger. Every sample must match another one at
-// a lenient measure: only placements of different fingers make the sampling inconsistent. A sample
-// that matches just one of several others must match it at a strict measure: a finger alike to the
-// enrolled one by chance resembles one of its placements, seldom all of them.
+// One enrolled template from several samples of a finger. Every sample must match another one, each
+// pair searched thoroughly: only placements of different fingers make the sampling inconsistent.
+// The measure is stricter than a quick comparison would need, as trying every root also lifts the
+// chance likeness of two fingers.
 class Enrollment
 {
 public:
-    static constexpr long consistencyMeasure = 76;
-    static constexpr long singleAgreementMeasure = 126;
+    static constexpr long consistencyMeasure = 126;
 
     struct Result
     {

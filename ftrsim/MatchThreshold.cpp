@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 66}, {2, 125}, {3, 184}, {4, 251}};
+constexpr Point measured[] = {{1, 42}, {2, 74}, {3, 108}, {4, 143}};
 
 } // namespace
 

@@ -13,10 +13,19 @@ constexpr float stepsPerRadian = 128.0f / pi;
 constexpr float distanceTolerance = 8.0f;
 constexpr float angleTolerance = 0.35f * stepsPerRadian;
 constexpr float likenessCutoff = 1.5f;
-constexpr int rootCount = 8;
+constexpr int quickRoots = 8;
+constexpr float quickLikeness = 0.8f;
+// A thorough search takes any pair of somewhat alike neighbourhoods, voted for or not: a false or
+// missing minutia among the four nearest can leave the right root with no vote at all.
+constexpr int thoroughRoots = 128;
+constexpr float thoroughLikeness = 0.3f;
 constexpr float pairTolerance = 7.0f;
 constexpr float pairToleranceGrowth = 0.03f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
+// What a pair at the edge of the tolerance, in place or in angle, loses of its count: pairs of two
+// fingers lie spread over the whole tolerance, a finger's own pairs mostly near its middle.
+constexpr float placeSpreadCost = 0.4f;
+constexpr float angleSpreadCost = 0.4f;
 // Relative room by which a quick bound exceeds the exact value it stands for.
 constexpr float boundMargin = 1e-4f;
 // A minutia within this reach of the other print's minutiae lies where both prints were taken.
@@ -134,9 +143,51 @@ struct Candidate
 {
     float distance;
     int a, b;
+    float closeness; // from 1 for a pair that coincides down to where the tolerance ends
 };
 
+float closeness(float gap, float tolerance, int angleGapSteps)
+{
+    const float place = gap / tolerance, angle = float(angleGapSteps) / float(pairAngleTolerance);
+    return 1 - placeSpreadCost * place * place - angleSpreadCost * angle * angle;
+}
+
 using Alignment = MinutiaeMatcher::Alignment;
+
+struct Root
+{
+    float likeness;
+    int a, b;
+};
+
+// The most alike pairs found so far, most alike first.
+class Roots
+{
+public:
+    Roots(std::vector<Root>& kept, int wanted, float least)
+        : m_kept(kept), m_wanted(std::size_t(wanted)), m_least(least)
+    {
+        m_kept.clear();
+    }
+
+    void consider(float alike, int a, int b)
+    {
+        if (alike <= m_least || (m_kept.size() == m_wanted && alike <= m_kept.back().likeness)) {
+            return;
+        }
+        if (m_kept.size() == m_wanted) {
+            m_kept.pop_back();
+        }
+        const auto at = std::find_if(m_kept.begin(), m_kept.end(),
+                                     [alike](const Root& root) { return root.likeness < alike; });
+        m_kept.insert(at, {alike, a, b});
+    }
+
+private:
+    std::vector<Root>& m_kept;
+    std::size_t m_wanted;
+    float m_least;
+};
 
 // Buffers kept between comparisons, so that comparing against many templates allocates nothing.
 struct Scratch
@@ -145,6 +196,7 @@ struct Scratch
     std::vector<Candidate> candidates;
     std::vector<Candidate> pairs;
     std::vector<Minutia> laid;
+    std::vector<Root> roots;
 };
 
 Scratch& scratchSpace()
@@ -181,8 +233,9 @@ std::ptrdiff_t firstInColumn(const MinutiaeMatcher::Prepared& prepared, float x)
 
 // Pairs the minutiae of `b`, laid onto `a`, with those of `a` nearby and alike in angle, nearest
 // first; the tolerance grows away from the alignment's centre, as skin stretches more there.
-int pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, const Alignment& alignment,
-           std::vector<Candidate>& candidates, std::vector<Candidate>* pairs)
+// The number of pairs into `alignment.paired` and their closeness into `alignment.closeness`.
+void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Alignment& alignment,
+            std::vector<Candidate>& candidates, std::vector<Candidate>* pairs)
 {
     const float c = alignment.cosine, s = alignment.sine;
     candidates.clear();
@@ -212,28 +265,30 @@ int pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& 
                 tolerance = pairTolerance + pairToleranceGrowth * std::hypot(fromX, fromY);
             }
             const auto index = std::size_t(i - a.minutiae.begin());
+            const int turned = angleGap(a.angles[index], angle);
             if (i->x >= x - tolerance && i->x <= x + tolerance && std::fabs(ey) <= tolerance &&
-                gap <= tolerance && angleGap(a.angles[index], angle) <= pairAngleTolerance) {
-                candidates.push_back({gap, int(index), int(j)});
+                gap <= tolerance && turned <= pairAngleTolerance) {
+                candidates.push_back({gap, int(index), int(j), closeness(gap, tolerance, turned)});
             }
         }
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& l, const Candidate& r) { return l.distance < r.distance; });
     std::uint64_t takenA[4] = {}, takenB[4] = {};
-    int paired = 0;
+    alignment.paired = 0;
+    alignment.closeness = 0;
     for (const Candidate& candidate : candidates) {
         const auto ia = unsigned(candidate.a), ib = unsigned(candidate.b);
         if (!((takenA[ia / 64] >> (ia % 64)) & 1u) && !((takenB[ib / 64] >> (ib % 64)) & 1u)) {
             takenA[ia / 64] |= std::uint64_t(1) << (ia % 64);
             takenB[ib / 64] |= std::uint64_t(1) << (ib % 64);
-            ++paired;
+            ++alignment.paired;
+            alignment.closeness += candidate.closeness;
             if (pairs) {
                 pairs->push_back(candidate);
             }
         }
     }
-    return paired;
 }
 
 // The turn and shift that lay the paired minutiae of `b` best onto their partners (least squares),
@@ -415,7 +470,7 @@ void MinutiaeMatcher::index(Prepared& prepared)
     }
 }
 
-MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepared& b)
+MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepared& b, Search search)
 {
     Alignment best;
     if (a.minutiae.empty() || b.minutiae.empty()) {
@@ -424,50 +479,42 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     if (a.lookupStart.empty()) {
         Prepared indexed = a;
         index(indexed);
-        return align(indexed, b);
+        return align(indexed, b, search);
     }
-    // Votes: pairs whose neighbourhoods share at least two coarse shapes are worth a close look.
     Scratch& scratch = scratchSpace();
-    scratch.votes.assign(a.minutiae.size() * b.minutiae.size(), 0);
-    struct Root
-    {
-        float likeness;
-        int a, b;
-    };
-    Root roots[rootCount];
-    int rootsFound = 0;
-    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
-        for (const Neighbour& n : b.neighbours[j]) {
-            const auto key = std::size_t(lookupKeyOf(n));
-            for (int k = a.lookupStart[key]; k < a.lookupStart[key + 1]; ++k) {
-                const std::size_t i = a.lookupMinutiae[std::size_t(k)];
-                if (++scratch.votes[i * b.minutiae.size() + j] != 2) {
-                    continue;
+    if (search == Search::Thorough) {
+        Roots roots(scratch.roots, thoroughRoots, thoroughLikeness);
+        for (std::size_t i = 0; i < a.minutiae.size(); ++i) {
+            for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+                roots.consider(likeness(a.neighbours[i], b.neighbours[j]), int(i), int(j));
+            }
+        }
+    } else {
+        // Votes: pairs whose neighbourhoods share at least two coarse shapes are worth a close look.
+        Roots roots(scratch.roots, quickRoots, quickLikeness);
+        scratch.votes.assign(a.minutiae.size() * b.minutiae.size(), 0);
+        for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+            for (const Neighbour& n : b.neighbours[j]) {
+                const auto key = std::size_t(lookupKeyOf(n));
+                for (int k = a.lookupStart[key]; k < a.lookupStart[key + 1]; ++k) {
+                    const std::size_t i = a.lookupMinutiae[std::size_t(k)];
+                    if (++scratch.votes[i * b.minutiae.size() + j] == 2) {
+                        roots.consider(likeness(a.neighbours[i], b.neighbours[j]), int(i), int(j));
+                    }
                 }
-                const float alike = likeness(a.neighbours[i], b.neighbours[j]);
-                if (alike <= 0.8f || (rootsFound == rootCount && alike <= roots[rootCount - 1].likeness)) {
-                    continue;
-                }
-                int at = std::min(rootsFound, rootCount - 1);
-                while (at > 0 && roots[at - 1].likeness < alike) {
-                    roots[at] = roots[at - 1];
-                    --at;
-                }
-                roots[at] = {alike, int(i), int(j)};
-                rootsFound = std::min(rootsFound + 1, rootCount);
             }
         }
     }
     std::vector<Candidate>& candidates = scratch.candidates;
     std::vector<Candidate>& pairs = scratch.pairs;
-    for (int r = 0; r < rootsFound; ++r) {
-        const int turn = (a.angles[std::size_t(roots[r].a)] - b.angles[std::size_t(roots[r].b)]) & 255;
-        Alignment alignment = throughRoot(a, b, roots[r].a, roots[r].b, turn);
+    for (const Root& root : scratch.roots) {
+        const int turn = (a.angles[std::size_t(root.a)] - b.angles[std::size_t(root.b)]) & 255;
+        Alignment alignment = throughRoot(a, b, root.a, root.b, turn);
         pairs.clear();
-        alignment.paired = pairUp(a, b, alignment, candidates, &pairs);
+        pairUp(a, b, alignment, candidates, &pairs);
         if (alignment.paired >= minimumRefined) {
             Alignment refined = fitted(a, b, pairs);
-            refined.paired = pairUp(a, b, refined, candidates, nullptr);
+            pairUp(a, b, refined, candidates, nullptr);
             alignment = refined.paired > alignment.paired ? refined : alignment;
         }
         if (alignment.paired > best.paired) {
@@ -477,7 +524,7 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     return best;
 }
 
-int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
+int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, Search search)
 {
     if (a.minutiae.empty() || b.minutiae.empty()) {
         return 0;
@@ -485,9 +532,9 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
     if (a.lookupStart.empty()) {
         Prepared indexed = a;
         index(indexed);
-        return score(indexed, b);
+        return score(indexed, b, search);
     }
-    const Alignment alignment = align(a, b);
+    const Alignment alignment = align(a, b, search);
     if (alignment.paired == 0) {
         return 0;
     }
@@ -496,7 +543,7 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b)
     std::vector<Minutia>& laid = scratchSpace().laid;
     layDown(b, alignment, laid);
     const auto [sharedA, sharedB] = sharedCounts(a, laid);
-    const double paired = alignment.paired;
+    const double paired = alignment.closeness;
     return int(
         std::lround(1000.0 * paired * paired /
                     (double(std::max(sharedA, minimumShared)) * double(std::max(sharedB, minimumShared)))));

@@ -17,6 +17,14 @@ class MinutiaeMatcher
 public:
     static constexpr int neighbourCount = 4;
 
+    // Identification compares a sample with every stored template and can afford only the roots of
+    // the most alike neighbourhoods; an enrollment compares a few samples and tries many more.
+    enum class Search
+    {
+        Quick,
+        Thorough
+    };
+
     // Angles in 256 steps of a circle.
     struct Neighbour
     {
@@ -43,6 +51,8 @@ public:
     struct Alignment
     {
         int paired = 0;
+        // The pairs again, each counting less the farther it lies from its partner in place and angle.
+        float closeness = 0;
         int turn = 0;
         float cosine = 1;
         float sine = 0;
@@ -55,10 +65,10 @@ public:
     static Prepared prepare(const std::vector<Minutia>& minutiae);
     // Builds the index that makes `score(indexed, other)` fast.
     static void index(Prepared& prepared);
-    // 0 for nothing in common, larger for more paired minutiae relative to those of both sets that
-    // lie where the two overlap.
-    static int score(const Prepared& a, const Prepared& b);
-    static Alignment align(const Prepared& a, const Prepared& b);
+    // 0 for nothing in common, larger for more closely paired minutiae relative to those of both sets
+    // that lie where the two overlap.
+    static int score(const Prepared& a, const Prepared& b, Search search = Search::Quick);
+    static Alignment align(const Prepared& a, const Prepared& b, Search search = Search::Quick);
 };
 
 } // namespace ftrsim

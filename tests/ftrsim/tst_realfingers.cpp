@@ -125,6 +125,11 @@ void TestRealFingers::enrollment_data()
     // first.
     QTest::newRow("one finger, distorted and partial")
         << QStringLiteral("fvc2002_DB1") << Placements{{103, 1}, {103, 2}, {103, 8}} << true;
+    // Samples that no root of the most alike neighbourhoods lines up with each other.
+    QTest::newRow("one finger, wet") << QStringLiteral("fvc2000_DB3")
+                                     << Placements{{104, 1}, {104, 2}, {104, 3}} << true;
+    QTest::newRow("one finger, faint")
+        << QStringLiteral("fvc2000_DB1") << Placements{{108, 1}, {108, 2}, {108, 3}} << true;
     QTest::newRow("three fingers") << QStringLiteral("fvc2002_DB1")
                                    << Placements{{101, 1}, {102, 1}, {103, 1}} << false;
     QTest::newRow("two of one finger, one of another")
