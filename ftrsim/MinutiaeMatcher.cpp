@@ -237,22 +237,35 @@ std::ptrdiff_t firstInColumn(const MinutiaeMatcher::Prepared& prepared, float x)
 void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Alignment& alignment,
             std::vector<Candidate>& candidates, std::vector<Candidate>* pairs)
 {
+    // Copied out of the alignment and the sets, which the compiler cannot tell apart from the
+    // candidates being written.
     const float c = alignment.cosine, s = alignment.sine;
+    const float shiftX = alignment.shiftX, shiftY = alignment.shiftY;
+    const float centreX = alignment.centreX, centreY = alignment.centreY;
+    const int turn = alignment.turn;
+    const Minutia* const aFirst = a.minutiae.data();
+    const Minutia* const aEnd = aFirst + a.minutiae.size();
+    const int* const aAngles = a.angles.data();
+    const float lowestY = a.lowestY, highestY = a.highestY, leftmost = aFirst->x, rightmost = aEnd[-1].x;
+    const std::size_t bCount = b.minutiae.size();
     candidates.clear();
-    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+    for (std::size_t j = 0; j < bCount; ++j) {
         const Minutia& m = b.minutiae[j];
-        const float x = c * m.x - s * m.y + alignment.shiftX;
-        const float y = s * m.x + c * m.y + alignment.shiftY;
-        const int angle = (b.angles[j] + alignment.turn) & 255;
+        const float x = c * m.x - s * m.y + shiftX;
+        const float y = s * m.x + c * m.y + shiftY;
         // The stretch's exact tolerance costs a hypot; a bound a little above it finds the partners
         // worth that cost, and most minutiae have none.
-        const float fromX = m.x - alignment.centreX, fromY = m.y - alignment.centreY;
+        const float fromX = m.x - centreX, fromY = m.y - centreY;
         const float reach =
             pairTolerance + pairToleranceGrowth *
                                 (std::sqrt(fromX * fromX + fromY * fromY) * (1 + boundMargin) + boundMargin);
+        // Nothing of `a` lies so far above or below, nor so far left or right.
+        if (y + reach < lowestY || y - reach > highestY || x + reach < leftmost || x - reach > rightmost) {
+            continue;
+        }
+        const int angle = (b.angles[j] + turn) & 255;
         float tolerance = -1;
-        for (auto i = a.minutiae.begin() + firstInColumn(a, x - reach);
-             i != a.minutiae.end() && i->x <= x + reach; ++i) {
+        for (const Minutia* i = aFirst + firstInColumn(a, x - reach); i != aEnd && i->x <= x + reach; ++i) {
             const float ex = i->x - x, ey = i->y - y;
             if (ex < -reach || std::fabs(ey) > reach) {
                 continue;
@@ -264,8 +277,8 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
             if (tolerance < 0) {
                 tolerance = pairTolerance + pairToleranceGrowth * std::hypot(fromX, fromY);
             }
-            const auto index = std::size_t(i - a.minutiae.begin());
-            const int turned = angleGap(a.angles[index], angle);
+            const auto index = std::size_t(i - aFirst);
+            const int turned = angleGap(aAngles[index], angle);
             if (i->x >= x - tolerance && i->x <= x + tolerance && std::fabs(ey) <= tolerance &&
                 gap <= tolerance && turned <= pairAngleTolerance) {
                 candidates.push_back({gap, int(index), int(j), closeness(gap, tolerance, turned)});
@@ -456,6 +469,13 @@ MinutiaeMatcher::Prepared MinutiaeMatcher::prepare(const std::vector<Minutia>& m
 void MinutiaeMatcher::index(Prepared& prepared)
 {
     prepared.columnStart = columnStarts(prepared.minutiae);
+    if (!prepared.minutiae.empty()) {
+        const auto [lowest, highest] =
+            std::minmax_element(prepared.minutiae.begin(), prepared.minutiae.end(),
+                                [](const Minutia& l, const Minutia& r) { return l.y < r.y; });
+        prepared.lowestY = lowest->y;
+        prepared.highestY = highest->y;
+    }
     const Buckets buckets = bucketsOf(prepared.neighbours);
     // Each lookup key lists, in order, what its buckets hold: one read per neighbour when comparing.
     prepared.lookupStart.assign(lookupKeys + 1, 0);

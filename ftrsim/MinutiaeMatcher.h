@@ -43,6 +43,7 @@ public:
         std::vector<std::uint16_t> lookupStart; // empty until indexed
         std::vector<std::uint8_t> lookupMinutiae;
         std::vector<std::uint16_t> columnStart; // per pixel column, for finding minutiae by x
+        float lowestY = 0, highestY = 0;        // of the minutiae, once indexed
     };
 
     // How one set was laid onto another: x' = cosine x - sine y + shiftX, y' = sine x + cosine y +
