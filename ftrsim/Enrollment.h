@@ -7,14 +7,18 @@
 
 namespace ftrsim {
 
-// One enrolled template from several samples of a finger. Every sample must match another one, each
-// pair searched thoroughly: only placements of different fingers make the sampling inconsistent.
-// The measure is stricter than a quick comparison would need, as trying every root also lifts the
-// chance likeness of two fingers.
+// One enrolled template from several samples of a finger, each pair searched thoroughly: only
+// placements of different fingers make the sampling inconsistent. A sample must agree strongly with
+// one other, or with every other one where their placements chain: a sample of another finger that
+// happens to look like the finger's samples is laid onto each of them somewhere else, while a
+// partial or distorted genuine sample that overlaps only one other still agrees with it well. Trying
+// every root lifts the chance likeness of two fingers, hence measures stricter than a quick
+// comparison would need.
 class Enrollment
 {
 public:
-    static constexpr long consistencyMeasure = 126;
+    static constexpr long sharedMeasure = 100;
+    static constexpr long singleMeasure = 156;
 
     struct Result
     {

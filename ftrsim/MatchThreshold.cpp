@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 42}, {2, 74}, {3, 108}, {4, 143}};
+constexpr Point measured[] = {{1, 48}, {2, 85}, {3, 123}, {4, 159}};
 
 } // namespace
 

@@ -20,7 +20,7 @@ constexpr float quickLikeness = 0.8f;
 constexpr int thoroughRoots = 128;
 constexpr float thoroughLikeness = 0.3f;
 constexpr float pairTolerance = 7.0f;
-constexpr float pairToleranceGrowth = 0.03f;
+constexpr float pairToleranceGrowth = 0.045f;
 constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
 // What a pair at the edge of the tolerance, in place or in angle, loses of its count: pairs of two
 // fingers lie spread over the whole tolerance, a finger's own pairs mostly near its middle.
