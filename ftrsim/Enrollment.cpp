@@ -46,11 +46,11 @@ Agreements agreements(const std::vector<std::vector<Minutia>>& samples)
                       std::vector<std::vector<Alignment>>(n, std::vector<Alignment>(n))};
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
-            result.scores[i][j] = result.scores[j][i] =
-                std::min(MinutiaeMatcher::score(prepared[i], prepared[j], MinutiaeMatcher::Search::Thorough),
-                         MinutiaeMatcher::score(prepared[j], prepared[i], MinutiaeMatcher::Search::Thorough));
             result.placements[i][j] =
                 MinutiaeMatcher::align(prepared[i], prepared[j], MinutiaeMatcher::Search::Thorough);
+            result.scores[i][j] = result.scores[j][i] =
+                std::min(MinutiaeMatcher::score(prepared[i], prepared[j], result.placements[i][j]),
+                         MinutiaeMatcher::score(prepared[j], prepared[i], MinutiaeMatcher::Search::Thorough));
         }
     }
     return result;

@@ -554,9 +554,18 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, Search search)
         index(indexed);
         return score(indexed, b, search);
     }
-    const Alignment alignment = align(a, b, search);
-    if (alignment.paired == 0) {
+    return score(a, b, align(a, b, search));
+}
+
+int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, const Alignment& alignment)
+{
+    if (a.minutiae.empty() || b.minutiae.empty() || alignment.paired == 0) {
         return 0;
+    }
+    if (a.columnStart.empty()) {
+        Prepared indexed = a;
+        index(indexed);
+        return score(indexed, b, alignment);
     }
     // Only minutiae where both prints were taken could have paired: a partial placement is judged on
     // the area it shares with the other, not on everything the other saw.

@@ -69,6 +69,8 @@ public:
     // 0 for nothing in common, larger for more closely paired minutiae relative to those of both sets
     // that lie where the two overlap.
     static int score(const Prepared& a, const Prepared& b, Search search = Search::Quick);
+    // The same for an alignment already found by `align(a, b)`.
+    static int score(const Prepared& a, const Prepared& b, const Alignment& alignment);
     static Alignment align(const Prepared& a, const Prepared& b, Search search = Search::Quick);
 };
 
