@@ -17,14 +17,20 @@ constexpr int normalisationRadius = 12;
 // Gradients averaged over about four ridge periods: on smudged, wet or scarred skin a smaller
 // window follows the noise, and the enhancement then draws ridges that are not there.
 constexpr int orientationRadius = 20;
+// The filter reaches at least this far, and 0.6 periods on prints of wide ridges (wet and pressed
+// skin): cut shorter than about 1.5 times its envelope's width, it no longer bridges the pores and
+// breaks along a ridge.
 constexpr int gaborRadius = 6;
+constexpr float gaborReachPerPeriod = 0.6f;
 constexpr int gaborOrientations = 16;
 // Ridges repeat every 7 to 12 pixels at 500 dpi; the Gabor envelope follows the period.
 constexpr float shortestPeriod = 6.0f;
 constexpr float longestPeriod = 13.0f;
 constexpr float sigmaPerPeriod = 0.4f;
 constexpr int signatureLength = 32;
+// Minutiae closer than this, or 0.6 periods on prints of wide ridges, are taken for noise.
 constexpr float closePairDistance = 6.0f;
+constexpr float closePairPerPeriod = 0.6f;
 constexpr int minimumMinutiae = 6;
 // Ridges twice as clear as the print's typical ones count no more than that.
 constexpr float maxClarityWeight = 2.0f;
@@ -127,27 +133,34 @@ Field orientations(const Field& image, const std::vector<std::uint8_t>& mask)
     return theta;
 }
 
-using Kernel = std::array<float, (2 * gaborRadius + 1) * (2 * gaborRadius + 1)>;
+using Kernel = std::vector<float>;
+
+// How far the filter reaches each way from its centre, in pixels.
+int gaborReach(float period)
+{
+    return std::max(gaborRadius, int(std::lround(gaborReachPerPeriod * period)));
+}
 
 std::array<Kernel, gaborOrientations> gaborKernels(float period)
 {
     const float sigma = sigmaPerPeriod * period;
+    const int radius = gaborReach(period);
     std::array<Kernel, gaborOrientations> kernels{};
     for (int o = 0; o < gaborOrientations; ++o) {
         const float theta = pi * float(o) / gaborOrientations;
+        Kernel& kernel = kernels[std::size_t(o)];
         float sum = 0;
-        for (int dy = -gaborRadius; dy <= gaborRadius; ++dy) {
-            for (int dx = -gaborRadius; dx <= gaborRadius; ++dx) {
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
                 const float across = -float(dx) * std::sin(theta) + float(dy) * std::cos(theta);
                 const float value = std::exp(-float(dx * dx + dy * dy) / (2 * sigma * sigma)) *
                                     std::cos(2 * pi * across / period);
-                kernels[o][std::size_t((dy + gaborRadius) * (2 * gaborRadius + 1) + dx + gaborRadius)] =
-                    value;
+                kernel.push_back(value);
                 sum += value;
             }
         }
-        for (float& value : kernels[o]) {
-            value -= sum / float(kernels[o].size());
+        for (float& value : kernel) {
+            value -= sum / float(kernel.size());
         }
     }
     return kernels;
@@ -158,19 +171,19 @@ std::array<Kernel, gaborOrientations> gaborKernels(float period)
 Field enhanced(const Field& image, const Field& theta, const std::vector<std::uint8_t>& mask, float period)
 {
     const std::array<Kernel, gaborOrientations> kernels = gaborKernels(period);
-    const int w = image.width, h = image.height, size = 2 * gaborRadius + 1;
+    const int w = image.width, h = image.height, radius = gaborReach(period), size = 2 * radius + 1;
     Field response(w, h);
-    for (int y = gaborRadius; y < h - gaborRadius; ++y) {
-        for (int x = gaborRadius; x < w - gaborRadius; ++x) {
+    for (int y = radius; y < h - radius; ++y) {
+        for (int x = radius; x < w - radius; ++x) {
             if (!mask[std::size_t(y) * w + x]) {
                 continue;
             }
             const int o = int(std::lround(theta.at(x, y) / pi * gaborOrientations)) % gaborOrientations;
             const Kernel& kernel = kernels[std::size_t(o)];
             float sum = 0;
-            for (int dy = -gaborRadius; dy <= gaborRadius; ++dy) {
-                const float* row = &image.values[std::size_t(y + dy) * w + x - gaborRadius];
-                const float* weights = &kernel[std::size_t((dy + gaborRadius) * size)];
+            for (int dy = -radius; dy <= radius; ++dy) {
+                const float* row = &image.values[std::size_t(y + dy) * w + x - radius];
+                const float* weights = &kernel[std::size_t((dy + radius) * size)];
                 for (int i = 0; i < size; ++i) {
                     sum += row[i] * weights[i];
                 }
@@ -362,10 +375,11 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     const std::vector<Minutia> found = skeleton.minutiae(inner, theta.values);
 
     // Minutiae close together are mostly breaks, spurs and bridges of the binarised ridges.
+    const float closePair = std::max(closePairDistance, closePairPerPeriod * period);
     std::vector<bool> dropped(found.size(), false);
     for (std::size_t a = 0; a < found.size(); ++a) {
         for (std::size_t b = a + 1; b < found.size(); ++b) {
-            if (distance(found[a], found[b]) < closePairDistance) {
+            if (distance(found[a], found[b]) < closePair) {
                 dropped[a] = dropped[b] = true;
             }
         }
