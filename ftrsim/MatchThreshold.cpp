@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 48}, {2, 85}, {3, 123}, {4, 159}};
+constexpr Point measured[] = {{1, 49}, {2, 87}, {3, 126}, {4, 160}};
 
 } // namespace
 

@@ -223,6 +223,16 @@ Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher:
     return alignment;
 }
 
+// A quick search judges alignments by what the score counts: more pairs spread over the whole
+// tolerance, as a chance likeness gives, do not win over fewer that lie close. A thorough search
+// tries so many roots of weak likeness that the closest of them is often a chance likeness of two
+// fingers; it keeps the alignment that pairs the most.
+bool better(const Alignment& candidate, const Alignment& than, MinutiaeMatcher::Search search)
+{
+    return search == MinutiaeMatcher::Search::Quick ? candidate.closeness > than.closeness
+                                                    : candidate.paired > than.paired;
+}
+
 // The first minutia of an indexed set at or right of the column that holds `x`.
 std::ptrdiff_t firstInColumn(const MinutiaeMatcher::Prepared& prepared, float x)
 {
@@ -535,9 +545,9 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         if (alignment.paired >= minimumRefined) {
             Alignment refined = fitted(a, b, pairs);
             pairUp(a, b, refined, candidates, nullptr);
-            alignment = refined.paired > alignment.paired ? refined : alignment;
+            alignment = better(refined, alignment, search) ? refined : alignment;
         }
-        if (alignment.paired > best.paired) {
+        if (better(alignment, best, search)) {
             best = alignment;
         }
     }
