@@ -174,13 +174,28 @@ struct Partnering
     static constexpr float overlapReach = 32.0f;
     long paired = 0, sameType = 0, turnedSome = 0, turnedSquare = 0, turnedRound = 0, misplaced = 0,
          misplacedAlong = 0, alone = 0;
+    long roundSameType = 0, aloneEndings = 0;
+
+    void merge(const Partnering& other)
+    {
+        paired += other.paired;
+        sameType += other.sameType;
+        turnedSome += other.turnedSome;
+        turnedSquare += other.turnedSquare;
+        turnedRound += other.turnedRound;
+        misplaced += other.misplaced;
+        misplacedAlong += other.misplacedAlong;
+        alone += other.alone;
+        roundSameType += other.roundSameType;
+        aloneEndings += other.aloneEndings;
+    }
 
     long total() const { return paired + turnedSome + turnedSquare + turnedRound + misplaced + alone; }
     void add(const std::vector<Minutia>& own, const std::vector<Minutia>& other, float centreX, float centreY)
     {
         for (const Minutia& m : own) {
             float nearest = overlapReach + 1, bestTurn = 0, bestAlong = 0;
-            bool bestType = false;
+            bool bestType = false, nearestType = false;
             const float reach = tolerance + toleranceGrowth * std::hypot(m.x - centreX, m.y - centreY);
             float bestPairedGap = -1;
             for (const Minutia& o : other) {
@@ -193,6 +208,7 @@ struct Partnering
                 if (gap < nearest) {
                     nearest = gap;
                     bestTurn = turn;
+                    nearestType = m.type == o.type;
                     bestAlong = std::fabs(std::cos(m.angle) * (o.x - m.x) + std::sin(m.angle) * (o.y - m.y));
                 }
             }
@@ -205,11 +221,13 @@ struct Partnering
             } else if (nearest <= reach) {
                 long& bucket = bestTurn > 2.6f ? turnedRound : bestTurn > 0.8f ? turnedSquare : turnedSome;
                 ++bucket;
+                roundSameType += bestTurn > 2.6f && nearestType ? 1 : 0;
             } else if (nearest <= 2 * reach) {
                 ++misplaced;
                 misplacedAlong += bestAlong > nearest * std::sqrt(0.5f) ? 1 : 0;
             } else {
                 ++alone;
+                aloneEndings += m.type == Minutia::Ending ? 1 : 0;
             }
         }
     }
@@ -217,12 +235,15 @@ struct Partnering
     {
         const double n = std::max(1L, total());
         std::printf("  %s: %ld minutiae in the overlap: paired %.1f%% (same type %.1f%% of them), "
-                    "turned 15-45 deg %.1f%%, 45-150 deg %.1f%%, over 150 deg %.1f%%, misplaced %.1f%% "
-                    "(%.0f%% of them mostly along the minutia's direction), "
-                    "alone %.1f%%\n",
+                    "turned 15-45 deg %.1f%%, 45-150 deg %.1f%%, over 150 deg %.1f%% (%.0f%% of them of the "
+                    "same type), "
+                    "misplaced %.1f%% (%.0f%% of them mostly along the minutia's direction), alone %.1f%% "
+                    "(%.0f%% of them endings)\n",
                     what, total(), 100 * paired / n, 100.0 * sameType / std::max(1L, paired),
-                    100 * turnedSome / n, 100 * turnedSquare / n, 100 * turnedRound / n, 100 * misplaced / n,
-                    100.0 * misplacedAlong / std::max(1L, misplaced), 100 * alone / n);
+                    100 * turnedSome / n, 100 * turnedSquare / n, 100 * turnedRound / n,
+                    100.0 * roundSameType / std::max(1L, turnedRound), 100 * misplaced / n,
+                    100.0 * misplacedAlong / std::max(1L, misplaced), 100 * alone / n,
+                    100.0 * aloneEndings / std::max(1L, alone));
     }
 };
 
@@ -246,29 +267,20 @@ void diagnose(const FingerSet& set)
     for (const auto& own : set.prepared) {
         for (std::size_t i = 0; i < own.size(); ++i) {
             for (std::size_t j = i + 1; j < own.size(); ++j) {
-                const MinutiaeMatcher::Alignment alignment =
-                    MinutiaeMatcher::align(own[i], own[j], MinutiaeMatcher::Search::Thorough);
                 if (own[i].minutiae.empty() || own[j].minutiae.empty()) {
                     continue;
                 }
+                const MinutiaeMatcher::Alignment alignment =
+                    MinutiaeMatcher::align(own[i], own[j], MinutiaeMatcher::Search::Thorough);
                 const std::vector<Minutia> laid = laidOnto(own[j].minutiae, alignment);
                 const Minutia centre =
                     laidOnto({Minutia{alignment.centreX, alignment.centreY}}, alignment)[0];
                 Partnering pair;
                 pair.add(own[i].minutiae, laid, centre.x, centre.y);
                 pair.add(laid, own[i].minutiae, centre.x, centre.y);
-                for (Partnering* into : {&all, &refused}) {
-                    if (into == &refused && MinutiaeMatcher::score(own[i], own[j]) >= threshold) {
-                        continue;
-                    }
-                    into->paired += pair.paired;
-                    into->sameType += pair.sameType;
-                    into->turnedSome += pair.turnedSome;
-                    into->turnedSquare += pair.turnedSquare;
-                    into->turnedRound += pair.turnedRound;
-                    into->misplaced += pair.misplaced;
-                    into->misplacedAlong += pair.misplacedAlong;
-                    into->alone += pair.alone;
+                all.merge(pair);
+                if (MinutiaeMatcher::score(own[i], own[j]) < threshold) {
+                    refused.merge(pair);
                 }
             }
         }
