@@ -1,11 +1,12 @@
 // Accuracy of the scanner library's matching on the shared FVC sets (made into 320 x 480 frames
 // as the reader delivers them) and on synthetic fingers, and the cost of one identification.
 //
-//   bench_fingerprint [--set NAME]... [--synthetic FINGERS] [--quick]
+//   bench_fingerprint [--set NAME]... [--synthetic FINGERS] [--quick] [--diagnose]
 //
 // Without --set every set found in $TAVRIN_FINGERPRINTS (default: the shared folder beside the
 // source tree) is run; --synthetic 0 leaves the synthetic fingers out; --quick runs 20 synthetic
-// fingers and skips the timing.
+// fingers and skips the timing; --diagnose also says, for the genuine pairs, how the minutiae of
+// one impression find their partners in the other.
 #include "Enrollment.h"
 #include "FingerTemplate.h"
 #include "MatchThreshold.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +163,132 @@ void station(const FingerSet& set, int threshold)
                 impostorTries);
 }
 
+// How the minutiae of a genuine pair that lie where both impressions overlap find partners in the
+// other, once the two are laid on each other: paired, turned (in place but at another angle,
+// split by how far), misplaced (within twice the place tolerance) or alone.
+struct Partnering
+{
+    static constexpr float tolerance = 7.0f;
+    static constexpr float toleranceGrowth = 0.045f;
+    static constexpr float angleTolerance = 0.26f;
+    static constexpr float overlapReach = 32.0f;
+    long paired = 0, sameType = 0, turnedSome = 0, turnedSquare = 0, turnedRound = 0, misplaced = 0,
+         misplacedAlong = 0, alone = 0;
+    long roundSameType = 0, aloneEndings = 0;
+
+    void merge(const Partnering& other)
+    {
+        paired += other.paired;
+        sameType += other.sameType;
+        turnedSome += other.turnedSome;
+        turnedSquare += other.turnedSquare;
+        turnedRound += other.turnedRound;
+        misplaced += other.misplaced;
+        misplacedAlong += other.misplacedAlong;
+        alone += other.alone;
+        roundSameType += other.roundSameType;
+        aloneEndings += other.aloneEndings;
+    }
+
+    long total() const { return paired + turnedSome + turnedSquare + turnedRound + misplaced + alone; }
+    void add(const std::vector<Minutia>& own, const std::vector<Minutia>& other, float centreX, float centreY)
+    {
+        for (const Minutia& m : own) {
+            float nearest = overlapReach + 1, bestTurn = 0, bestAlong = 0;
+            bool bestType = false, nearestType = false;
+            const float reach = tolerance + toleranceGrowth * std::hypot(m.x - centreX, m.y - centreY);
+            float bestPairedGap = -1;
+            for (const Minutia& o : other) {
+                const float gap = std::hypot(m.x - o.x, m.y - o.y);
+                const float turn = std::fabs(std::remainder(m.angle - o.angle, 6.2831853f));
+                if (gap <= reach && turn <= angleTolerance && (bestPairedGap < 0 || gap < bestPairedGap)) {
+                    bestPairedGap = gap;
+                    bestType = m.type == o.type;
+                }
+                if (gap < nearest) {
+                    nearest = gap;
+                    bestTurn = turn;
+                    nearestType = m.type == o.type;
+                    bestAlong = std::fabs(std::cos(m.angle) * (o.x - m.x) + std::sin(m.angle) * (o.y - m.y));
+                }
+            }
+            if (nearest > overlapReach) {
+                continue; // outside the other impression
+            }
+            if (bestPairedGap >= 0) {
+                ++paired;
+                sameType += bestType ? 1 : 0;
+            } else if (nearest <= reach) {
+                long& bucket = bestTurn > 2.6f ? turnedRound : bestTurn > 0.8f ? turnedSquare : turnedSome;
+                ++bucket;
+                roundSameType += bestTurn > 2.6f && nearestType ? 1 : 0;
+            } else if (nearest <= 2 * reach) {
+                ++misplaced;
+                misplacedAlong += bestAlong > nearest * std::sqrt(0.5f) ? 1 : 0;
+            } else {
+                ++alone;
+                aloneEndings += m.type == Minutia::Ending ? 1 : 0;
+            }
+        }
+    }
+    void print(const char* what) const
+    {
+        const double n = std::max(1L, total());
+        std::printf("  %s: %ld minutiae in the overlap: paired %.1f%% (same type %.1f%% of them), "
+                    "turned 15-45 deg %.1f%%, 45-150 deg %.1f%%, over 150 deg %.1f%% (%.0f%% of them of the "
+                    "same type), "
+                    "misplaced %.1f%% (%.0f%% of them mostly along the minutia's direction), alone %.1f%% "
+                    "(%.0f%% of them endings)\n",
+                    what, total(), 100 * paired / n, 100.0 * sameType / std::max(1L, paired),
+                    100 * turnedSome / n, 100 * turnedSquare / n, 100 * turnedRound / n,
+                    100.0 * roundSameType / std::max(1L, turnedRound), 100 * misplaced / n,
+                    100.0 * misplacedAlong / std::max(1L, misplaced), 100 * alone / n,
+                    100.0 * aloneEndings / std::max(1L, alone));
+    }
+};
+
+std::vector<Minutia> laidOnto(const std::vector<Minutia>& minutiae, const MinutiaeMatcher::Alignment& a)
+{
+    std::vector<Minutia> laid;
+    for (Minutia m : minutiae) {
+        const float x = a.cosine * m.x - a.sine * m.y + a.shiftX;
+        m.y = a.sine * m.x + a.cosine * m.y + a.shiftY;
+        m.x = x;
+        m.angle = std::fmod(m.angle + float(a.turn) * 6.2831853f / 256 + 6.2831853f, 6.2831853f);
+        laid.push_back(m);
+    }
+    return laid;
+}
+
+void diagnose(const FingerSet& set)
+{
+    const int threshold = MatchThreshold::forMeasure(207);
+    Partnering all, refused;
+    for (const auto& own : set.prepared) {
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            for (std::size_t j = i + 1; j < own.size(); ++j) {
+                if (own[i].minutiae.empty() || own[j].minutiae.empty()) {
+                    continue;
+                }
+                const MinutiaeMatcher::Alignment alignment =
+                    MinutiaeMatcher::align(own[i], own[j], MinutiaeMatcher::Search::Thorough);
+                const std::vector<Minutia> laid = laidOnto(own[j].minutiae, alignment);
+                const Minutia centre =
+                    laidOnto({Minutia{alignment.centreX, alignment.centreY}}, alignment)[0];
+                Partnering pair;
+                pair.add(own[i].minutiae, laid, centre.x, centre.y);
+                pair.add(laid, own[i].minutiae, centre.x, centre.y);
+                all.merge(pair);
+                if (MinutiaeMatcher::score(own[i], own[j]) < threshold) {
+                    refused.merge(pair);
+                }
+            }
+        }
+    }
+    all.print("all genuine pairs");
+    refused.print("refused genuine pairs");
+}
+
 // Prints the set's figures and adds its all-impostor scores to `pool`; returns its genuine scores.
 std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
 {
@@ -301,6 +429,7 @@ int main(int argc, char* argv[])
     std::vector<std::string> names;
     int syntheticFingers = 100;
     bool quick = false;
+    bool diagnosing = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--set") == 0 && i + 1 < argc) {
             names.emplace_back(argv[++i]);
@@ -309,8 +438,12 @@ int main(int argc, char* argv[])
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
             syntheticFingers = std::min(syntheticFingers, 20);
+        } else if (std::strcmp(argv[i], "--diagnose") == 0) {
+            diagnosing = true;
         } else {
-            std::fputs("usage: bench_fingerprint [--set NAME]... [--synthetic FINGERS] [--quick]\n", stderr);
+            std::fputs(
+                "usage: bench_fingerprint [--set NAME]... [--synthetic FINGERS] [--quick] [--diagnose]\n",
+                stderr);
             return 2;
         }
     }
@@ -334,10 +467,16 @@ int main(int argc, char* argv[])
             return 1;
         }
         genuine.emplace_back(set.name, report(set, &pool));
+        if (diagnosing) {
+            diagnose(set);
+        }
     }
     if (syntheticFingers > 1) {
         const FingerSet set = synthetic(syntheticFingers);
         genuine.emplace_back(set.name, report(set, &pool));
+        if (diagnosing) {
+            diagnose(set);
+        }
         if (!quick) {
             timing(set);
         }
