@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace ftrsim;
@@ -168,10 +169,11 @@ void station(const FingerSet& set, int threshold)
 // split by how far), misplaced (within twice the place tolerance) or alone.
 struct Partnering
 {
-    static constexpr float tolerance = 7.0f;
-    static constexpr float toleranceGrowth = 0.045f;
-    static constexpr float angleTolerance = 0.26f;
-    static constexpr float overlapReach = 32.0f;
+    static constexpr float tolerance = MinutiaeMatcher::pairTolerance;
+    static constexpr float toleranceGrowth = MinutiaeMatcher::pairToleranceGrowth;
+    static constexpr float angleTolerance = MinutiaeMatcher::pairAngleTolerance;
+    static constexpr float overlapReach = MinutiaeMatcher::overlapReach;
+    static constexpr float fullTurn = 6.2831853f;
     long paired = 0, sameType = 0, turnedSome = 0, turnedSquare = 0, turnedRound = 0, misplaced = 0,
          misplacedAlong = 0, alone = 0;
     long roundSameType = 0, aloneEndings = 0;
@@ -200,7 +202,7 @@ struct Partnering
             float bestPairedGap = -1;
             for (const Minutia& o : other) {
                 const float gap = std::hypot(m.x - o.x, m.y - o.y);
-                const float turn = std::fabs(std::remainder(m.angle - o.angle, 6.2831853f));
+                const float turn = std::fabs(std::remainder(m.angle - o.angle, fullTurn));
                 if (gap <= reach && turn <= angleTolerance && (bestPairedGap < 0 || gap < bestPairedGap)) {
                     bestPairedGap = gap;
                     bestType = m.type == o.type;
@@ -250,11 +252,10 @@ struct Partnering
 std::vector<Minutia> laidOnto(const std::vector<Minutia>& minutiae, const MinutiaeMatcher::Alignment& a)
 {
     std::vector<Minutia> laid;
+    constexpr float fullTurn = Partnering::fullTurn;
     for (Minutia m : minutiae) {
-        const float x = a.cosine * m.x - a.sine * m.y + a.shiftX;
-        m.y = a.sine * m.x + a.cosine * m.y + a.shiftY;
-        m.x = x;
-        m.angle = std::fmod(m.angle + float(a.turn) * 6.2831853f / 256 + 6.2831853f, 6.2831853f);
+        std::tie(m.x, m.y) = a.laid(m.x, m.y);
+        m.angle = std::fmod(m.angle + float(a.turn) * fullTurn / 256 + fullTurn, fullTurn);
         laid.push_back(m);
     }
     return laid;
@@ -273,11 +274,10 @@ void diagnose(const FingerSet& set)
                 const MinutiaeMatcher::Alignment alignment =
                     MinutiaeMatcher::align(own[i], own[j], MinutiaeMatcher::Search::Thorough);
                 const std::vector<Minutia> laid = laidOnto(own[j].minutiae, alignment);
-                const Minutia centre =
-                    laidOnto({Minutia{alignment.centreX, alignment.centreY}}, alignment)[0];
+                const auto [centreX, centreY] = alignment.laid(alignment.centreX, alignment.centreY);
                 Partnering pair;
-                pair.add(own[i].minutiae, laid, centre.x, centre.y);
-                pair.add(laid, own[i].minutiae, centre.x, centre.y);
+                pair.add(own[i].minutiae, laid, centreX, centreY);
+                pair.add(laid, own[i].minutiae, centreX, centreY);
                 all.merge(pair);
                 if (MinutiaeMatcher::score(own[i], own[j]) < threshold) {
                     refused.merge(pair);

@@ -56,12 +56,6 @@ Agreements agreements(const std::vector<std::vector<Minutia>>& samples)
     return result;
 }
 
-std::pair<float, float> laid(const Alignment& a, std::pair<float, float> point)
-{
-    return {a.cosine * point.first - a.sine * point.second + a.shiftX,
-            a.sine * point.first + a.cosine * point.second + a.shiftY};
-}
-
 // Three samples of one finger lie where their placements say: laying the last onto the middle one
 // and that onto the first puts it where laying it onto the first directly does. Chance likenesses
 // of another finger place it anywhere.
@@ -70,9 +64,9 @@ bool chained(const Agreements& agreed, std::size_t first, std::size_t middle, st
     const Alignment& direct = agreed.placements[first][last];
     const Alignment& toMiddle = agreed.placements[middle][last];
     const Alignment& toFirst = agreed.placements[first][middle];
-    const std::pair<float, float> centre{direct.centreX, direct.centreY};
-    const std::pair<float, float> once = laid(direct, centre);
-    const std::pair<float, float> twice = laid(toFirst, laid(toMiddle, centre));
+    const auto once = direct.laid(direct.centreX, direct.centreY);
+    const auto [middleX, middleY] = toMiddle.laid(direct.centreX, direct.centreY);
+    const auto twice = toFirst.laid(middleX, middleY);
     const int turnGap = (toFirst.turn + toMiddle.turn - direct.turn) & 255;
     return std::hypot(once.first - twice.first, once.second - twice.second) <= chainReach &&
            std::min(turnGap, 256 - turnGap) <= chainTurn;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
 
 namespace ftrsim {
 
@@ -19,17 +20,13 @@ constexpr float quickLikeness = 0.8f;
 // missing minutia among the four nearest can leave the right root with no vote at all.
 constexpr int thoroughRoots = 128;
 constexpr float thoroughLikeness = 0.3f;
-constexpr float pairTolerance = 7.0f;
-constexpr float pairToleranceGrowth = 0.045f;
-constexpr int pairAngleTolerance = int(0.26f * stepsPerRadian);
+constexpr int pairAngleSteps = int(MinutiaeMatcher::pairAngleTolerance * stepsPerRadian);
 // What a pair at the edge of the tolerance, in place or in angle, loses of its count: pairs of two
 // fingers lie spread over the whole tolerance, a finger's own pairs mostly near its middle.
 constexpr float placeSpreadCost = 0.4f;
 constexpr float angleSpreadCost = 0.4f;
 // Relative room by which a quick bound exceeds the exact value it stands for.
 constexpr float boundMargin = 1e-4f;
-// A minutia within this reach of the other print's minutiae lies where both prints were taken.
-constexpr float overlapReach = 32.0f;
 // Fewer shared minutiae than this do not make a small overlap count for more.
 constexpr int minimumShared = 16;
 // Fewer pairs than this say too little about the turn to fit it again.
@@ -148,7 +145,7 @@ struct Candidate
 
 float closeness(float gap, float tolerance, int angleGapSteps)
 {
-    const float place = gap / tolerance, angle = float(angleGapSteps) / float(pairAngleTolerance);
+    const float place = gap / tolerance, angle = float(angleGapSteps) / float(pairAngleSteps);
     return 1 - placeSpreadCost * place * place - angleSpreadCost * angle * angle;
 }
 
@@ -266,8 +263,8 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
         // The stretch's exact tolerance costs a hypot; a bound a little above it finds the partners
         // worth that cost, and most minutiae have none.
         const float fromX = m.x - centreX, fromY = m.y - centreY;
-        const float reach =
-            pairTolerance + pairToleranceGrowth *
+        const float reach = MinutiaeMatcher::pairTolerance +
+                            MinutiaeMatcher::pairToleranceGrowth *
                                 (std::sqrt(fromX * fromX + fromY * fromY) * (1 + boundMargin) + boundMargin);
         // Nothing of `a` lies so far above or below, nor so far left or right.
         if (y + reach < lowestY || y - reach > highestY || x + reach < leftmost || x - reach > rightmost) {
@@ -285,12 +282,13 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
                 continue;
             }
             if (tolerance < 0) {
-                tolerance = pairTolerance + pairToleranceGrowth * std::hypot(fromX, fromY);
+                tolerance = MinutiaeMatcher::pairTolerance +
+                            MinutiaeMatcher::pairToleranceGrowth * std::hypot(fromX, fromY);
             }
             const auto index = std::size_t(i - aFirst);
             const int turned = angleGap(aAngles[index], angle);
             if (i->x >= x - tolerance && i->x <= x + tolerance && std::fabs(ey) <= tolerance &&
-                gap <= tolerance && turned <= pairAngleTolerance) {
+                gap <= tolerance && turned <= pairAngleSteps) {
                 candidates.push_back({gap, int(index), int(j), closeness(gap, tolerance, turned)});
             }
         }
@@ -358,8 +356,7 @@ void layDown(const MinutiaeMatcher::Prepared& b, const Alignment& alignment, std
     laid.clear();
     for (const Minutia& m : b.minutiae) {
         Minutia moved = m;
-        moved.x = alignment.cosine * m.x - alignment.sine * m.y + alignment.shiftX;
-        moved.y = alignment.sine * m.x + alignment.cosine * m.y + alignment.shiftY;
+        std::tie(moved.x, moved.y) = alignment.laid(m.x, m.y);
         laid.push_back(moved);
     }
 }
@@ -373,10 +370,10 @@ std::pair<int, int> sharedCounts(const MinutiaeMatcher::Prepared& a, const std::
     for (const Minutia& m : laid) {
         bool near = false;
         // Sorted by x: past the reach to the right nothing nearer follows.
-        for (auto i = std::size_t(firstInColumn(a, m.x - overlapReach - 1));
-             i < a.minutiae.size() && a.minutiae[i].x - m.x <= overlapReach; ++i) {
+        for (auto i = std::size_t(firstInColumn(a, m.x - MinutiaeMatcher::overlapReach - 1));
+             i < a.minutiae.size() && a.minutiae[i].x - m.x <= MinutiaeMatcher::overlapReach; ++i) {
             const float dx = a.minutiae[i].x - m.x, dy = a.minutiae[i].y - m.y;
-            if (dx * dx + dy * dy <= overlapReach * overlapReach) {
+            if (dx * dx + dy * dy <= MinutiaeMatcher::overlapReach * MinutiaeMatcher::overlapReach) {
                 sharedA[i / 64] |= std::uint64_t(1) << (i % 64);
                 near = true;
             }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ftrsim {
@@ -16,6 +17,13 @@ class MinutiaeMatcher
 {
 public:
     static constexpr int neighbourCount = 4;
+    // Two minutiae pair when they lie within pairTolerance pixels, plus pairToleranceGrowth of the
+    // distance from the alignment's centre, and within pairAngleTolerance radians.
+    static constexpr float pairTolerance = 7.0f;
+    static constexpr float pairToleranceGrowth = 0.045f;
+    static constexpr float pairAngleTolerance = 0.26f;
+    // A minutia within this reach of the other print's minutiae lies where both prints were taken.
+    static constexpr float overlapReach = 32.0f;
 
     // Identification compares a sample with every stored template and can afford only the roots of
     // the most alike neighbourhoods; an enrollment compares a few samples and tries many more.
@@ -61,6 +69,12 @@ public:
         float shiftY = 0;
         float centreX = 0;
         float centreY = 0;
+
+        // A point of the laid set, moved onto the other's frame.
+        std::pair<float, float> laid(float x, float y) const
+        {
+            return {cosine * x - sine * y + shiftX, sine * x + cosine * y + shiftY};
+        }
     };
 
     static Prepared prepare(const std::vector<Minutia>& minutiae);
