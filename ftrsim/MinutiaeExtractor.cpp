@@ -15,9 +15,8 @@ constexpr float pi = 3.14159265358979f;
 constexpr int block = ForegroundMask::block;
 constexpr int normalisationRadius = 12;
 // Gradients averaged over about four ridge periods: on smudged, wet or scarred skin a smaller
-// window follows the noise, and the enhancement then draws ridges that are not there. Prints of
-// wide ridges average over 1.9 periods each way, where pores and creases would otherwise turn the
-// flow along a ridge.
+// window follows the noise, and the enhancement then draws ridges that are not there. On prints of
+// wide ridges that is under two periods each way, and pores and creases turn the flow along a ridge.
 constexpr int orientationRadius = 20;
 constexpr float orientationReachPerPeriod = 1.9f;
 // The filter reaches at least this far, and 0.6 periods on prints of wide ridges (wet and pressed
@@ -348,6 +347,26 @@ std::vector<Minutia> selected(const std::vector<Minutia>& minutiae, const std::v
     return kept;
 }
 
+// The ridge flow and period of a print. Where ridges are wide the flow is averaged again over
+// their own reach, and the period read again along that steadier flow.
+struct Flow
+{
+    Field theta;
+    float period;
+};
+
+Flow flowOf(const Field& image, const std::vector<std::uint8_t>& mask, const std::vector<std::uint8_t>& inner)
+{
+    Flow flow{orientations(image, mask, orientationRadius), 0.0f};
+    flow.period = ridgePeriod(image, flow.theta, inner);
+    const int radius = int(std::lround(orientationReachPerPeriod * flow.period));
+    if (radius > orientationRadius) {
+        flow.theta = orientations(image, mask, radius);
+        flow.period = ridgePeriod(image, flow.theta, inner);
+    }
+    return flow;
+}
+
 } // namespace
 
 float MinutiaeExtractor::ridgePeriodOf(const GreyImage& frame)
@@ -357,8 +376,7 @@ float MinutiaeExtractor::ridgePeriodOf(const GreyImage& frame)
     if (std::count(mask.begin(), mask.end(), 1) < 20 * block * block) {
         return 0;
     }
-    const Field image = normalised(frame, mask);
-    return ridgePeriod(image, orientations(image, mask, orientationRadius), inner);
+    return flowOf(normalised(frame, mask), mask, inner).period;
 }
 
 std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
@@ -370,12 +388,9 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
         return {};
     }
     const Field image = normalised(frame, mask);
-    Field theta = orientations(image, mask, orientationRadius);
-    const float period = ridgePeriod(image, theta, inner);
-    const int flowRadius = int(std::lround(orientationReachPerPeriod * period));
-    if (flowRadius > orientationRadius) {
-        theta = orientations(image, mask, flowRadius);
-    }
+    const Flow flow = flowOf(image, mask, inner);
+    const Field& theta = flow.theta;
+    const float period = flow.period;
     const Field response = enhanced(image, theta, mask, period);
     RidgeSkeleton skeleton(binarised(response, mask), w, h);
     skeleton.clean(period, theta.values);
