@@ -15,8 +15,10 @@ constexpr float pi = 3.14159265358979f;
 constexpr int block = ForegroundMask::block;
 constexpr int normalisationRadius = 12;
 // Gradients averaged over about four ridge periods: on smudged, wet or scarred skin a smaller
-// window follows the noise, and the enhancement then draws ridges that are not there.
+// window follows the noise, and the enhancement then draws ridges that are not there. On prints of
+// wide ridges that is under two periods each way, and pores and creases turn the flow along a ridge.
 constexpr int orientationRadius = 20;
+constexpr float orientationReachPerPeriod = 1.9f;
 // The filter reaches at least this far, and 0.6 periods on prints of wide ridges (wet and pressed
 // skin): cut shorter than about 1.5 times its envelope's width, it no longer bridges the pores and
 // breaks along a ridge.
@@ -99,7 +101,7 @@ private:
 };
 
 // Ridge orientation at every pixel of the print, in [0, pi), from averaged squared gradients.
-Field orientations(const Field& image, const std::vector<std::uint8_t>& mask)
+Field orientations(const Field& image, const std::vector<std::uint8_t>& mask, int radius)
 {
     const int w = image.width, h = image.height;
     Field xx(w, h), xy(w, h);
@@ -120,8 +122,8 @@ Field orientations(const Field& image, const std::vector<std::uint8_t>& mask)
             if (!mask[std::size_t(y) * w + x]) {
                 continue;
             }
-            const int x0 = std::max(0, x - orientationRadius), x1 = std::min(w - 1, x + orientationRadius);
-            const int y0 = std::max(0, y - orientationRadius), y1 = std::min(h - 1, y + orientationRadius);
+            const int x0 = std::max(0, x - radius), x1 = std::min(w - 1, x + radius);
+            const int y0 = std::max(0, y - radius), y1 = std::min(h - 1, y + radius);
             const double gradient = 0.5 * std::atan2(sumXY.box(x0, y0, x1, y1), sumXX.box(x0, y0, x1, y1));
             double ridge = gradient + pi / 2;
             if (ridge >= pi) {
@@ -345,6 +347,26 @@ std::vector<Minutia> selected(const std::vector<Minutia>& minutiae, const std::v
     return kept;
 }
 
+// The ridge flow and period of a print. Where ridges are wide the flow is averaged again over
+// their own reach, and the period read again along that steadier flow.
+struct Flow
+{
+    Field theta;
+    float period;
+};
+
+Flow flowOf(const Field& image, const std::vector<std::uint8_t>& mask, const std::vector<std::uint8_t>& inner)
+{
+    Flow flow{orientations(image, mask, orientationRadius), 0.0f};
+    flow.period = ridgePeriod(image, flow.theta, inner);
+    const int radius = int(std::lround(orientationReachPerPeriod * flow.period));
+    if (radius > orientationRadius) {
+        flow.theta = orientations(image, mask, radius);
+        flow.period = ridgePeriod(image, flow.theta, inner);
+    }
+    return flow;
+}
+
 } // namespace
 
 float MinutiaeExtractor::ridgePeriodOf(const GreyImage& frame)
@@ -354,8 +376,7 @@ float MinutiaeExtractor::ridgePeriodOf(const GreyImage& frame)
     if (std::count(mask.begin(), mask.end(), 1) < 20 * block * block) {
         return 0;
     }
-    const Field image = normalised(frame, mask);
-    return ridgePeriod(image, orientations(image, mask), inner);
+    return flowOf(normalised(frame, mask), mask, inner).period;
 }
 
 std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
@@ -367,8 +388,9 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
         return {};
     }
     const Field image = normalised(frame, mask);
-    const Field theta = orientations(image, mask);
-    const float period = ridgePeriod(image, theta, inner);
+    const Flow flow = flowOf(image, mask, inner);
+    const Field& theta = flow.theta;
+    const float period = flow.period;
     const Field response = enhanced(image, theta, mask, period);
     RidgeSkeleton skeleton(binarised(response, mask), w, h);
     skeleton.clean(period, theta.values);
