@@ -98,39 +98,32 @@ template <typename Visit> void forEachBucket(int key, Visit visit)
     }
 }
 
-// The angle part of a neighbour's cost, by the sum of its two angle gaps (at most a whole circle).
-struct AngleCosts
-{
-    float ofGaps[257];
-
-    AngleCosts()
-    {
-        for (int gaps = 0; gaps <= 256; ++gaps) {
-            ofGaps[gaps] = float(gaps) / angleTolerance;
-        }
-    }
-};
-
-const AngleCosts angleCosts;
-
 // How alike the neighbourhoods of two minutiae are, from 0 to neighbourCount.
 float likeness(const Neighbourhood& a, const Neighbourhood& b)
 {
+    constexpr int count = MinutiaeMatcher::neighbourCount;
+    // `b` laid out by field, so that the costs against all its neighbours are figured at once.
+    float distances[count];
+    int directions[count], turns[count];
+    for (int j = 0; j < count; ++j) {
+        distances[j] = b[std::size_t(j)].distance;
+        directions[j] = b[std::size_t(j)].direction;
+        turns[j] = b[std::size_t(j)].turn;
+    }
     float total = 0;
     unsigned used = 0;
     for (const auto& na : a) {
+        float gains[count];
+        for (int j = 0; j < count; ++j) {
+            const float spread = std::fabs(na.distance - distances[j]) / distanceTolerance;
+            const int gaps = angleGap(na.direction, directions[j]) + angleGap(na.turn, turns[j]);
+            gains[j] = likenessCutoff - (spread + float(gaps) / angleTolerance);
+        }
         float best = 0;
         int bestIndex = -1;
-        for (int j = 0; j < MinutiaeMatcher::neighbourCount; ++j) {
-            const auto& nb = b[std::size_t(j)];
-            const float spread = std::fabs(na.distance - nb.distance) / distanceTolerance;
-            if ((used >> j) & 1u || spread >= likenessCutoff) {
-                continue;
-            }
-            const float cost =
-                spread + angleCosts.ofGaps[angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)];
-            if (cost < likenessCutoff && likenessCutoff - cost > best) {
-                best = likenessCutoff - cost;
+        for (int j = 0; j < count; ++j) {
+            if (!((used >> j) & 1u) && gains[j] > best) {
+                best = gains[j];
                 bestIndex = j;
             }
         }
