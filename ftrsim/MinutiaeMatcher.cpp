@@ -31,6 +31,12 @@ constexpr float boundMargin = 1e-4f;
 constexpr int minimumShared = 16;
 // Fewer pairs than this say too little about the turn to fit it again.
 constexpr int minimumRefined = 4;
+// A quick search first pairs each root's surroundings: the aroundCount minutiae of `b` nearest the
+// root. It pairs the whole sets through the aroundKept roots whose surroundings pair best, and
+// through any other of which at least aroundNeeded pair.
+constexpr int aroundCount = 16;
+constexpr int aroundNeeded = 6;
+constexpr std::size_t aroundKept = 4;
 
 int toSteps(float radians)
 {
@@ -92,39 +98,32 @@ template <typename Visit> void forEachBucket(int key, Visit visit)
     }
 }
 
-// The angle part of a neighbour's cost, by the sum of its two angle gaps (at most a whole circle).
-struct AngleCosts
-{
-    float ofGaps[257];
-
-    AngleCosts()
-    {
-        for (int gaps = 0; gaps <= 256; ++gaps) {
-            ofGaps[gaps] = float(gaps) / angleTolerance;
-        }
-    }
-};
-
-const AngleCosts angleCosts;
-
 // How alike the neighbourhoods of two minutiae are, from 0 to neighbourCount.
 float likeness(const Neighbourhood& a, const Neighbourhood& b)
 {
+    constexpr int count = MinutiaeMatcher::neighbourCount;
+    // `b` laid out by field, so that the costs against all its neighbours are figured at once.
+    float distances[count];
+    int directions[count], turns[count];
+    for (int j = 0; j < count; ++j) {
+        distances[j] = b[std::size_t(j)].distance;
+        directions[j] = b[std::size_t(j)].direction;
+        turns[j] = b[std::size_t(j)].turn;
+    }
     float total = 0;
     unsigned used = 0;
     for (const auto& na : a) {
+        float gains[count];
+        for (int j = 0; j < count; ++j) {
+            const float spread = std::fabs(na.distance - distances[j]) / distanceTolerance;
+            const int gaps = angleGap(na.direction, directions[j]) + angleGap(na.turn, turns[j]);
+            gains[j] = likenessCutoff - (spread + float(gaps) / angleTolerance);
+        }
         float best = 0;
         int bestIndex = -1;
-        for (int j = 0; j < MinutiaeMatcher::neighbourCount; ++j) {
-            const auto& nb = b[std::size_t(j)];
-            const float spread = std::fabs(na.distance - nb.distance) / distanceTolerance;
-            if ((used >> j) & 1u || spread >= likenessCutoff) {
-                continue;
-            }
-            const float cost =
-                spread + angleCosts.ofGaps[angleGap(na.direction, nb.direction) + angleGap(na.turn, nb.turn)];
-            if (cost < likenessCutoff && likenessCutoff - cost > best) {
-                best = likenessCutoff - cost;
+        for (int j = 0; j < count; ++j) {
+            if (!((used >> j) & 1u) && gains[j] > best) {
+                best = gains[j];
                 bestIndex = j;
             }
         }
@@ -194,6 +193,7 @@ struct Scratch
     std::vector<Candidate> pairs;
     std::vector<Minutia> laid;
     std::vector<Root> roots;
+    std::vector<std::pair<float, int>> around;
 };
 
 Scratch& scratchSpace()
@@ -310,6 +310,70 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
             }
         }
     }
+}
+
+// How many of the minutiae of `b` nearest the alignment's root find a partner in `a`, counted up to
+// aroundNeeded.
+int pairedAround(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b,
+                 const Alignment& alignment, int rootB, std::vector<std::pair<float, int>>& around)
+{
+    const Minutia& root = b.minutiae[std::size_t(rootB)];
+    around.clear();
+    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+        const float dx = b.minutiae[j].x - root.x, dy = b.minutiae[j].y - root.y;
+        if (int(j) != rootB) {
+            around.emplace_back(dx * dx + dy * dy, int(j));
+        }
+    }
+    const auto nearest = std::min(around.size(), std::size_t(aroundCount));
+    std::nth_element(around.begin(), around.begin() + std::ptrdiff_t(nearest) - 1, around.end());
+    const Minutia* const aFirst = a.minutiae.data();
+    const Minutia* const aEnd = aFirst + a.minutiae.size();
+    int found = 0;
+    for (std::size_t k = 0; k < nearest && found < aroundNeeded; ++k) {
+        const auto j = std::size_t(around[k].second);
+        const Minutia& m = b.minutiae[j];
+        const auto [x, y] = alignment.laid(m.x, m.y);
+        const float tolerance = MinutiaeMatcher::pairTolerance +
+                                MinutiaeMatcher::pairToleranceGrowth * std::sqrt(around[k].first);
+        const int angle = (b.angles[j] + alignment.turn) & 255;
+        for (const Minutia* i = aFirst + firstInColumn(a, x - tolerance); i != aEnd && i->x <= x + tolerance;
+             ++i) {
+            const float ex = i->x - x, ey = i->y - y;
+            if (ex * ex + ey * ey <= tolerance * tolerance &&
+                angleGap(a.angles[std::size_t(i - aFirst)], angle) <= pairAngleSteps) {
+                ++found;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// Most roots of two different fingers pair almost nothing around them, while a finger's own root
+// pairs its surroundings, where the skin stretches least; the roots not worth pairing through in
+// full are dropped.
+void keepPromising(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Scratch& scratch)
+{
+    std::vector<Root>& roots = scratch.roots;
+    std::array<int, quickRoots> found{};
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+        const int turn = (a.angles[std::size_t(roots[r].a)] - b.angles[std::size_t(roots[r].b)]) & 255;
+        found[r] =
+            pairedAround(a, b, throughRoot(a, b, roots[r].a, roots[r].b, turn), roots[r].b, scratch.around);
+    }
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+        // Roots pairing more around them, or as many and more alike.
+        std::size_t ahead = 0;
+        for (std::size_t q = 0; q < roots.size(); ++q) {
+            ahead += found[q] > found[r] || (found[q] == found[r] && q < r) ? 1 : 0;
+        }
+        if (found[r] >= aroundNeeded || ahead < aroundKept) {
+            roots[kept++] = roots[r];
+        }
+    }
+    roots.resize(kept);
 }
 
 // The turn and shift that lay the paired minutiae of `b` best onto their partners (least squares),
@@ -531,6 +595,9 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
                 }
             }
         }
+    }
+    if (search == Search::Quick) {
+        keepPromising(a, b, scratch);
     }
     std::vector<Candidate>& candidates = scratch.candidates;
     std::vector<Candidate>& pairs = scratch.pairs;
