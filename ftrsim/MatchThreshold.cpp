@@ -12,13 +12,13 @@ namespace {
 // measured on every impression against every impression of every other finger: FVC2000 DB1-DB4,
 // FVC2002 DB1 and 100 synthetic fingers placed with realistic contact, 331,200 comparisons. The
 // last point is the lowest score no more than one comparison in 10,000 reaches (many tie just
-// below it); the real fingers' impostor scores stay far below it.
+// below it); the real fingers' impostor scores stay below it.
 struct Point
 {
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 49}, {2, 87}, {3, 126}, {4, 160}};
+constexpr Point measured[] = {{1, 38}, {2, 64}, {3, 92}, {4, 119}};
 
 } // namespace
 

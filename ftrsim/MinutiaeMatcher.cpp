@@ -14,8 +14,10 @@ constexpr float stepsPerRadian = 128.0f / pi;
 constexpr float distanceTolerance = 8.0f;
 constexpr float angleTolerance = 0.35f * stepsPerRadian;
 constexpr float likenessCutoff = 1.5f;
+// A quick search takes the most alike of the voted pairs, however weakly alike: prints with few
+// minutiae have few alike neighbourhoods, and the right root may be one of them.
 constexpr int quickRoots = 8;
-constexpr float quickLikeness = 0.8f;
+constexpr float quickLikeness = 0.3f;
 // A thorough search takes any pair of somewhat alike neighbourhoods, voted for or not: a false or
 // missing minutia among the four nearest can leave the right root with no vote at all.
 constexpr int thoroughRoots = 128;
@@ -25,6 +27,9 @@ constexpr int pairAngleSteps = int(MinutiaeMatcher::pairAngleTolerance * stepsPe
 // fingers lie spread over the whole tolerance, a finger's own pairs mostly near its middle.
 constexpr float placeSpreadCost = 0.4f;
 constexpr float angleSpreadCost = 0.4f;
+// What a pair of an ending and a bifurcation counts for: a finger's own pairs mostly keep their type,
+// while chance pairs of two fingers agree in type little more often than not.
+constexpr float unlikeTypeShare = 0.6f;
 // Relative room by which a quick bound exceeds the exact value it stands for.
 constexpr float boundMargin = 1e-4f;
 // Fewer shared minutiae than this do not make a small overlap count for more.
@@ -139,13 +144,14 @@ struct Candidate
 {
     float distance;
     int a, b;
-    float closeness; // from 1 for a pair that coincides down to where the tolerance ends
+    float closeness; // from 1 for a pair of one type that coincides down to where the tolerance ends
 };
 
-float closeness(float gap, float tolerance, int angleGapSteps)
+float closeness(float gap, float tolerance, int angleGapSteps, bool sameType)
 {
     const float place = gap / tolerance, angle = float(angleGapSteps) / float(pairAngleSteps);
-    return 1 - placeSpreadCost * place * place - angleSpreadCost * angle * angle;
+    const float spread = 1 - placeSpreadCost * place * place - angleSpreadCost * angle * angle;
+    return sameType ? spread : unlikeTypeShare * spread;
 }
 
 using Alignment = MinutiaeMatcher::Alignment;
@@ -289,7 +295,8 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
             const int turned = angleGap(aAngles[index], angle);
             if (i->x >= x - tolerance && i->x <= x + tolerance && std::fabs(ey) <= tolerance &&
                 gap <= tolerance && turned <= pairAngleSteps) {
-                candidates.push_back({gap, int(index), int(j), closeness(gap, tolerance, turned)});
+                candidates.push_back(
+                    {gap, int(index), int(j), closeness(gap, tolerance, turned, i->type == m.type)});
             }
         }
     }

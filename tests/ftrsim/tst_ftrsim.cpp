@@ -143,6 +143,7 @@ private slots:
     void malformedTemplatesAreRefused();
     void comparisonIgnoresWhereTheSetLies_data();
     void comparisonIgnoresWhereTheSetLies();
+    void unlikeTypesPairForLess();
     void captureShowsTheSensorWithoutTakingTheFinger();
     void toolFeedsTheLibrary();
 
@@ -749,6 +750,25 @@ void TestFtrsim::comparisonIgnoresWhereTheSetLies()
     QCOMPARE(MinutiaeMatcher::score(indexed, laid), inPlace);
     QCOMPARE(MinutiaeMatcher::score(laidIndexed, original), inPlace);
     QCOMPARE(MinutiaeMatcher::score(laid, original), inPlace);
+}
+
+// An ending that the other print shows as a bifurcation still pairs (skin pressed harder joins
+// ridges), but counts for less than one that keeps its type.
+void TestFtrsim::unlikeTypesPairForLess()
+{
+    using ftrsim::Minutia;
+    using ftrsim::MinutiaeMatcher;
+    const std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    QVERIFY(found.size() > 20);
+    std::vector<Minutia> swapped = found;
+    for (Minutia& m : swapped) {
+        m.type = m.type == Minutia::Ending ? Minutia::Bifurcation : Minutia::Ending;
+    }
+    const MinutiaeMatcher::Prepared original = MinutiaeMatcher::prepare(found);
+    const int inPlace = MinutiaeMatcher::score(original, original);
+    const int unlike = MinutiaeMatcher::score(original, MinutiaeMatcher::prepare(swapped));
+    QVERIFY2(unlike < inPlace * 2 / 3, qPrintable(QStringLiteral("%1 against %2").arg(unlike).arg(inPlace)));
+    QVERIFY2(unlike > inPlace / 4, qPrintable(QStringLiteral("%1 against %2").arg(unlike).arg(inPlace)));
 }
 
 QTEST_GUILESS_MAIN(TestFtrsim)
