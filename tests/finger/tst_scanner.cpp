@@ -238,6 +238,8 @@ void TestScanner::measuresFollowTheCalibration()
             ftrsim::MatchThreshold::falseMatchRate(standard));
     QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 73);
     QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 125);
+    // A template of three samples gives another finger three chances.
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 140);
 }
 
 void TestScanner::libraryVersion_data()
