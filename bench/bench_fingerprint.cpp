@@ -126,7 +126,7 @@ double equalErrorRate(const std::vector<int>& genuine, const std::vector<int>& i
 
 // Station enrollment: impressions 1-3 enrolled, 4-8 placed; impostors place impression 4 on every
 // other finger's template.
-void station(const FingerSet& set, int threshold)
+void station(const FingerSet& set)
 {
     const std::size_t fingers = set.minutiae.size();
     std::vector<FingerTemplate> templates(fingers);
@@ -145,6 +145,7 @@ void station(const FingerSet& set, int threshold)
         if (!enrolled[f]) {
             continue;
         }
+        const int threshold = templates[f].threshold(207);
         for (int i = enrolledImpressions; i < impressions; ++i) {
             ++tried;
             refused += templates[f].score(set.prepared[f][std::size_t(i)]) >= threshold ? 0 : 1;
@@ -325,7 +326,7 @@ std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
                 genuine[genuine.size() / 2], genuine[genuine.size() / 10],
                 allImpostor[allImpostor.size() / 2], allImpostor[allImpostor.size() * 99 / 100],
                 allImpostor.back());
-    station(set, threshold);
+    station(set);
     pool->insert(pool->end(), allImpostor.begin(), allImpostor.end());
     return genuine;
 }
@@ -395,7 +396,7 @@ void timing(const FingerSet& set)
     MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(MinutiaeExtractor::extract(probeFrame));
     MinutiaeMatcher::index(probe);
     const double extractOne = seconds(std::chrono::steady_clock::now() - start);
-    const int threshold = MatchThreshold::forMeasure(207);
+    const int threshold = MatchThreshold::forMeasure(207, FingerTemplate::maxSamples);
     // The fastest of a few passes: a machine shared with other work only ever adds time.
     double fastest = 0, reading = 0;
     int matches = 0;

@@ -1,5 +1,7 @@
 #include "FingerTemplate.h"
 
+#include "MatchThreshold.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +112,11 @@ bool FingerTemplate::fromBytes(const std::uint8_t* data, std::size_t size, Finge
     }
     *parsed = std::move(result);
     return true;
+}
+
+int FingerTemplate::threshold(long measure) const
+{
+    return MatchThreshold::forMeasure(measure, m_samples.size());
 }
 
 int FingerTemplate::score(const MinutiaeMatcher::Prepared& probe) const

@@ -30,6 +30,9 @@ public:
     const std::vector<MinutiaeMatcher::Prepared>& samples() const { return m_samples; }
     // The best score of an indexed probe against the samples.
     int score(const MinutiaeMatcher::Prepared& probe) const;
+    // The lowest score that matches at the measure: a template of several samples is compared with
+    // each, so it asks more of the best than one comparison would.
+    int threshold(long measure) const;
 
 private:
     std::vector<MinutiaeMatcher::Prepared> m_samples;

@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 38}, {2, 64}, {3, 92}, {4, 119}};
+constexpr Point measured[] = {{1, 38}, {2, 67}, {3, 95}, {4, 125}};
 
 } // namespace
 
@@ -27,9 +27,10 @@ double MatchThreshold::falseMatchRate(long measure)
     return std::pow(10.0, -4.0 * double(std::clamp(measure, 1L, 1000L)) / 207.0);
 }
 
-int MatchThreshold::forMeasure(long measure)
+int MatchThreshold::forMeasure(long measure, std::size_t comparisons)
 {
-    const double decades = -std::log10(falseMatchRate(measure));
+    const double decades =
+        -std::log10(falseMatchRate(measure)) + std::log10(double(std::max<std::size_t>(comparisons, 1)));
     if (decades <= measured[0].decades) {
         return int(measured[0].score);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace ftrsim {
 
 // Turns the strictness measure (FTR_PARAM_MAX_FARN_REQUESTED; larger is stricter) into the lowest
@@ -10,7 +12,9 @@ class MatchThreshold
 {
 public:
     static double falseMatchRate(long measure);
-    static int forMeasure(long measure);
+    // A comparison that takes the best of several is as many chances for another finger: its score
+    // must reach what the measure asks of one comparison at a rate that many times smaller.
+    static int forMeasure(long measure, std::size_t comparisons = 1);
 };
 
 } // namespace ftrsim

@@ -25,13 +25,16 @@ constexpr float thoroughLikeness = 0.3f;
 constexpr int pairAngleSteps = int(MinutiaeMatcher::pairAngleTolerance * stepsPerRadian);
 // What a pair at the edge of the tolerance, in place or in angle, loses of its count: pairs of two
 // fingers lie spread over the whole tolerance, a finger's own pairs mostly near its middle.
-constexpr float placeSpreadCost = 0.4f;
+constexpr float placeSpreadCost = 0.55f;
 constexpr float angleSpreadCost = 0.4f;
 // What a pair of an ending and a bifurcation counts for: a finger's own pairs mostly keep their type,
 // while chance pairs of two fingers agree in type little more often than not.
 constexpr float unlikeTypeShare = 0.6f;
 // Relative room by which a quick bound exceeds the exact value it stands for.
 constexpr float boundMargin = 1e-4f;
+// Scores are whole numbers: this many steps for two sets that pair completely keep the thresholds of
+// neighbouring measures apart.
+constexpr double fullScore = 1500;
 // Fewer shared minutiae than this do not make a small overlap count for more.
 constexpr int minimumShared = 16;
 // Fewer pairs than this say too little about the turn to fit it again.
@@ -655,7 +658,7 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, const Alignment
     const auto [sharedA, sharedB] = sharedCounts(a, laid);
     const double paired = alignment.closeness;
     return int(
-        std::lround(1000.0 * paired * paired /
+        std::lround(fullScore * paired * paired /
                     (double(std::max(sharedA, minimumShared)) * double(std::max(sharedB, minimumShared)))));
 }
 

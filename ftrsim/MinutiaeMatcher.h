@@ -22,8 +22,9 @@ public:
     static constexpr float pairTolerance = 7.0f;
     static constexpr float pairToleranceGrowth = 0.045f;
     static constexpr float pairAngleTolerance = 0.26f;
-    // A minutia within this reach of the other print's minutiae lies where both prints were taken.
-    static constexpr float overlapReach = 32.0f;
+    // A minutia within this reach of the other print's minutiae lies where both prints were taken;
+    // it spans the gaps between the minutiae of sparse prints.
+    static constexpr float overlapReach = 48.0f;
 
     // Identification compares a sample with every stored template and can afford only the roots of
     // the most alike neighbourhoods; an enrollment compares a few samples and tries many more.

@@ -4,7 +4,6 @@
 #include "FingerSampler.h"
 #include "FingerTemplate.h"
 #include "FrameSource.h"
-#include "MatchThreshold.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,13 +67,13 @@ FTRAPI_RESULT copyOut(const std::vector<std::uint8_t>& bytes, FTR_DATA* data)
     return FTR_RETCODE_OK;
 }
 
-// The strictest measure at which the score still matches; 0 when it matches at none.
-std::uint32_t attainedMeasure(int score)
+// The strictest measure at which the template's score still matches; 0 when it matches at none.
+std::uint32_t attainedMeasure(const FingerTemplate& stored, int score)
 {
     long low = 0, high = long(ScannerParameters::maxMeasure);
     while (low < high) {
         const long middle = (low + high + 1) / 2;
-        if (MatchThreshold::forMeasure(middle) <= score) {
+        if (stored.threshold(middle) <= score) {
             low = middle;
         } else {
             high = middle - 1;
@@ -229,9 +228,9 @@ FTRAPI_RESULT ScannerSession::verify(void* context, const FTR_DATA* enrolled, st
     MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(taken.minutiae);
     MinutiaeMatcher::index(probe);
     const int score = stored.score(probe);
-    *matched = score >= MatchThreshold::forMeasure(parameters().measure()) ? 1 : 0;
+    *matched = score >= stored.threshold(parameters().measure()) ? 1 : 0;
     if (farAttained) {
-        *farAttained = attainedMeasure(score);
+        *farAttained = attainedMeasure(stored, score);
     }
     return FTR_RETCODE_OK;
 }
@@ -253,18 +252,18 @@ FTRAPI_RESULT ScannerSession::identify(const FTR_IDENTIFY_ARRAY* candidates, std
             return FTR_RETCODE_INVALID_ARG;
         }
     }
-    const int threshold = MatchThreshold::forMeasure(parameters().measure());
+    const long measure = parameters().measure();
     const std::uint32_t capacity = matched ? matched->TotalNumber : 0;
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < candidates->TotalNumber; ++i) {
         const int score = templates[i].score(*m_base);
-        if (score < threshold) {
+        if (score < templates[i].threshold(measure)) {
             continue;
         }
         if (count < capacity) {
             FTR_MATCHED_RECORD& record = matched->pMembers[count];
             std::memcpy(record.KeyValue, candidates->pMembers[i].KeyValue, sizeof record.KeyValue);
-            record.FarAttained = attainedMeasure(score);
+            record.FarAttained = attainedMeasure(templates[i], score);
         }
         ++count;
     }

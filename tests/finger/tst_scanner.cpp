@@ -236,8 +236,10 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 70);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 119);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 73);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 125);
+    // A template of three samples gives another finger three chances.
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 140);
 }
 
 void TestScanner::libraryVersion_data()

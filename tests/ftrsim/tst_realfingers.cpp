@@ -2,7 +2,6 @@
 // as the reader delivers them.
 #include "Enrollment.h"
 #include "FingerTemplate.h"
-#include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "ScannerFrame.h"
 #include "TestEnvironment.h"
@@ -97,7 +96,6 @@ void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger()
         QVERIFY(ftrsim::FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(),
                                                   &templates[std::size_t(f)]));
     }
-    const int threshold = ftrsim::MatchThreshold::forMeasure(207);
     for (qsizetype placed = 0; placed < fingers.size(); ++placed) {
         for (int n = enrolledImpressions + 1; n <= impressions; ++n) {
             ftrsim::MinutiaeMatcher::Prepared probe =
@@ -105,7 +103,7 @@ void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger()
             ftrsim::MinutiaeMatcher::index(probe);
             for (qsizetype enrolled = 0; enrolled < fingers.size(); ++enrolled) {
                 const int score = templates[std::size_t(enrolled)].score(probe);
-                QVERIFY2((score >= threshold) == (placed == enrolled),
+                QVERIFY2((score >= templates[std::size_t(enrolled)].threshold(207)) == (placed == enrolled),
                          qPrintable(QStringLiteral("impression %1_%2 against finger %3 scores %4")
                                         .arg(fingers[placed])
                                         .arg(n)

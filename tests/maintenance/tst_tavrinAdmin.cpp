@@ -2,7 +2,6 @@
 
 #include "AdminRun.h"
 #include "FingerTemplate.h"
-#include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
@@ -94,7 +93,6 @@ void TestTavrinAdmin::demoFirmIsEnrolledFromItsFingers()
     const std::vector<Employee> employees = EmployeeTable::all(db);
     db.commit();
     QCOMPARE(employees.size(), std::size_t(6));
-    const int threshold = ftrsim::MatchThreshold::forMeasure(207);
     for (const Employee& placed : employees) {
         ftrsim::GreyImage image;
         std::string error;
@@ -107,7 +105,7 @@ void TestTavrinAdmin::demoFirmIsEnrolledFromItsFingers()
             ftrsim::FingerTemplate stored;
             QVERIFY(
                 ftrsim::FingerTemplate::fromBytes(enrolled.finger.data(), enrolled.finger.size(), &stored));
-            QCOMPARE(stored.score(sample) >= threshold, enrolled.id == placed.id);
+            QCOMPARE(stored.score(sample) >= stored.threshold(207), enrolled.id == placed.id);
         }
     }
 }
