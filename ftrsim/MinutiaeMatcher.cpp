@@ -247,6 +247,13 @@ std::ptrdiff_t firstInColumn(const MinutiaeMatcher::Prepared& prepared, float x)
     return prepared.columnStart[x < 1 ? 0 : std::min(last, std::size_t(std::min(x, float(last))))];
 }
 
+// How far from its place a partner may lie, at a distance from the alignment's centre: skin stretches
+// more farther out.
+float toleranceAt(float distance)
+{
+    return MinutiaeMatcher::pairTolerance + MinutiaeMatcher::pairToleranceGrowth * distance;
+}
+
 // Pairs the minutiae of `b`, laid onto `a`, with those of `a` nearby and alike in angle, nearest
 // first; the tolerance grows away from the alignment's centre, as skin stretches more there.
 // The number of pairs into `alignment.paired` and their closeness into `alignment.closeness`.
@@ -272,9 +279,8 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
         // The stretch's exact tolerance costs a hypot; a bound a little above it finds the partners
         // worth that cost, and most minutiae have none.
         const float fromX = m.x - centreX, fromY = m.y - centreY;
-        const float reach = MinutiaeMatcher::pairTolerance +
-                            MinutiaeMatcher::pairToleranceGrowth *
-                                (std::sqrt(fromX * fromX + fromY * fromY) * (1 + boundMargin) + boundMargin);
+        const float reach =
+            toleranceAt(std::sqrt(fromX * fromX + fromY * fromY) * (1 + boundMargin) + boundMargin);
         // Nothing of `a` lies so far above or below, nor so far left or right.
         if (y + reach < lowestY || y - reach > highestY || x + reach < leftmost || x - reach > rightmost) {
             continue;
@@ -291,8 +297,7 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
                 continue;
             }
             if (tolerance < 0) {
-                tolerance = MinutiaeMatcher::pairTolerance +
-                            MinutiaeMatcher::pairToleranceGrowth * std::hypot(fromX, fromY);
+                tolerance = toleranceAt(std::hypot(fromX, fromY));
             }
             const auto index = std::size_t(i - aFirst);
             const int turned = angleGap(aAngles[index], angle);
@@ -344,8 +349,7 @@ int pairedAround(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prep
         const auto j = std::size_t(around[k].second);
         const Minutia& m = b.minutiae[j];
         const auto [x, y] = alignment.laid(m.x, m.y);
-        const float tolerance = MinutiaeMatcher::pairTolerance +
-                                MinutiaeMatcher::pairToleranceGrowth * std::sqrt(around[k].first);
+        const float tolerance = toleranceAt(std::sqrt(around[k].first));
         const int angle = (b.angles[j] + alignment.turn) & 255;
         for (const Minutia* i = aFirst + firstInColumn(a, x - tolerance); i != aEnd && i->x <= x + tolerance;
              ++i) {
