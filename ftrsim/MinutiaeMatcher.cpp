@@ -30,13 +30,17 @@ constexpr float angleSpreadCost = 0.4f;
 // What a pair of an ending and a bifurcation counts for: a finger's own pairs mostly keep their type,
 // while chance pairs of two fingers agree in type little more often than not.
 constexpr float unlikeTypeShare = 0.6f;
-// Relative room by which a quick bound exceeds the exact value it stands for.
-constexpr float boundMargin = 1e-4f;
 // Scores are whole numbers: this many steps for two sets that pair completely keep the thresholds of
 // neighbouring measures apart.
 constexpr double fullScore = 1500;
 // Fewer shared minutiae than this do not make a small overlap count for more.
 constexpr int minimumShared = 16;
+// Pairs within about this distance tell how the skin stretched around a minutia; a weight of this
+// much stands for no stretch at all; the stretch is followed this many times, as each pass finds
+// more pairs to follow.
+constexpr float stretchReach = 40.0f;
+constexpr float stretchDoubt = 1.0f;
+constexpr int stretchPasses = 2;
 // Fewer pairs than this say too little about the turn to fit it again.
 constexpr int minimumRefined = 4;
 // A quick search first pairs each root's surroundings: the aroundCount minutiae of `b` nearest the
@@ -194,12 +198,22 @@ private:
     float m_least;
 };
 
+// A minutia of `b` laid onto `a`: where it lies, its angle there, and how far from that place a
+// partner may lie.
+struct Placed
+{
+    float x, y, tolerance;
+    int angle;
+};
+
 // Buffers kept between comparisons, so that comparing against many templates allocates nothing.
 struct Scratch
 {
     std::vector<std::uint8_t> votes;
     std::vector<Candidate> candidates;
     std::vector<Candidate> pairs;
+    std::vector<Placed> placed;
+    std::vector<std::array<float, 2>> shifts;
     std::vector<Minutia> laid;
     std::vector<Root> roots;
     std::vector<std::pair<float, int>> around;
@@ -254,57 +268,51 @@ float toleranceAt(float distance)
     return MinutiaeMatcher::pairTolerance + MinutiaeMatcher::pairToleranceGrowth * distance;
 }
 
-// Pairs the minutiae of `b`, laid onto `a`, with those of `a` nearby and alike in angle, nearest
-// first; the tolerance grows away from the alignment's centre, as skin stretches more there.
-// The number of pairs into `alignment.paired` and their closeness into `alignment.closeness`.
-void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Alignment& alignment,
-            std::vector<Candidate>& candidates, std::vector<Candidate>* pairs)
+// The minutiae of `b` laid onto `a` by the alignment; the tolerance grows away from the alignment's
+// centre, as skin stretches more there.
+void place(const MinutiaeMatcher::Prepared& b, const Alignment& alignment, std::vector<Placed>& placed)
 {
-    // Copied out of the alignment and the sets, which the compiler cannot tell apart from the
-    // candidates being written.
     const float c = alignment.cosine, s = alignment.sine;
-    const float shiftX = alignment.shiftX, shiftY = alignment.shiftY;
-    const float centreX = alignment.centreX, centreY = alignment.centreY;
-    const int turn = alignment.turn;
+    placed.clear();
+    for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
+        const Minutia& m = b.minutiae[j];
+        const float fromX = m.x - alignment.centreX, fromY = m.y - alignment.centreY;
+        placed.push_back({c * m.x - s * m.y + alignment.shiftX, s * m.x + c * m.y + alignment.shiftY,
+                          toleranceAt(std::sqrt(fromX * fromX + fromY * fromY)),
+                          (b.angles[j] + alignment.turn) & 255});
+    }
+}
+
+// Pairs the placed minutiae of `b` with those of `a` nearby and alike in angle, nearest first.
+// The number of pairs into `alignment.paired` and their closeness into `alignment.closeness`.
+void pairPlaced(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b,
+                const std::vector<Placed>& placed, Alignment& alignment, std::vector<Candidate>& candidates,
+                std::vector<Candidate>* pairs)
+{
     const Minutia* const aFirst = a.minutiae.data();
     const Minutia* const aEnd = aFirst + a.minutiae.size();
     const int* const aAngles = a.angles.data();
     const float lowestY = a.lowestY, highestY = a.highestY, leftmost = aFirst->x, rightmost = aEnd[-1].x;
-    const std::size_t bCount = b.minutiae.size();
     candidates.clear();
-    for (std::size_t j = 0; j < bCount; ++j) {
-        const Minutia& m = b.minutiae[j];
-        const float x = c * m.x - s * m.y + shiftX;
-        const float y = s * m.x + c * m.y + shiftY;
-        // The stretch's exact tolerance costs a hypot; a bound a little above it finds the partners
-        // worth that cost, and most minutiae have none.
-        const float fromX = m.x - centreX, fromY = m.y - centreY;
-        const float reach =
-            toleranceAt(std::sqrt(fromX * fromX + fromY * fromY) * (1 + boundMargin) + boundMargin);
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+        const auto [x, y, tolerance, angle] = placed[j];
         // Nothing of `a` lies so far above or below, nor so far left or right.
-        if (y + reach < lowestY || y - reach > highestY || x + reach < leftmost || x - reach > rightmost) {
+        if (y + tolerance < lowestY || y - tolerance > highestY || x + tolerance < leftmost ||
+            x - tolerance > rightmost) {
             continue;
         }
-        const int angle = (b.angles[j] + turn) & 255;
-        float tolerance = -1;
-        for (const Minutia* i = aFirst + firstInColumn(a, x - reach); i != aEnd && i->x <= x + reach; ++i) {
+        for (const Minutia* i = aFirst + firstInColumn(a, x - tolerance); i != aEnd && i->x <= x + tolerance;
+             ++i) {
             const float ex = i->x - x, ey = i->y - y;
-            if (ex < -reach || std::fabs(ey) > reach) {
+            if (ex < -tolerance || std::fabs(ey) > tolerance || ex * ex + ey * ey > tolerance * tolerance) {
                 continue;
-            }
-            const float gap = std::sqrt(ex * ex + ey * ey);
-            if (gap > reach) {
-                continue;
-            }
-            if (tolerance < 0) {
-                tolerance = toleranceAt(std::hypot(fromX, fromY));
             }
             const auto index = std::size_t(i - aFirst);
             const int turned = angleGap(aAngles[index], angle);
-            if (i->x >= x - tolerance && i->x <= x + tolerance && std::fabs(ey) <= tolerance &&
-                gap <= tolerance && turned <= pairAngleSteps) {
-                candidates.push_back(
-                    {gap, int(index), int(j), closeness(gap, tolerance, turned, i->type == m.type)});
+            if (turned <= pairAngleSteps) {
+                const float gap = std::sqrt(ex * ex + ey * ey);
+                candidates.push_back({gap, int(index), int(j),
+                                      closeness(gap, tolerance, turned, i->type == b.minutiae[j].type)});
             }
         }
     }
@@ -325,6 +333,60 @@ void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared&
             }
         }
     }
+}
+
+void pairUp(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Alignment& alignment,
+            Scratch& scratch, std::vector<Candidate>* pairs)
+{
+    place(b, alignment, scratch.placed);
+    pairPlaced(a, b, scratch.placed, alignment, scratch.candidates, pairs);
+}
+
+// Skin stretches unevenly: after the best rigid alignment, the partners of one region lie off their
+// places one way and those of another region another way. Each placed minutia moves by the misfit of
+// the pairs around it, its own left out so that a chance pair does not pull itself into place, and
+// with a share of no misfit at all, so that one or two pairs nearby move it only part of the way.
+void followStretch(const MinutiaeMatcher::Prepared& a, const std::vector<Candidate>& pairs,
+                   std::vector<Placed>& placed, std::vector<std::array<float, 2>>& shifts)
+{
+    constexpr float twoReachSquared = 2 * stretchReach * stretchReach;
+    shifts.assign(placed.size(), {0, 0});
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+        float weights = stretchDoubt, shiftX = 0, shiftY = 0;
+        for (const Candidate& pair : pairs) {
+            const Placed& other = placed[std::size_t(pair.b)];
+            const float dx = other.x - placed[j].x, dy = other.y - placed[j].y;
+            if (pair.b != int(j)) {
+                const float weight = std::exp(-(dx * dx + dy * dy) / twoReachSquared);
+                const Minutia& partner = a.minutiae[std::size_t(pair.a)];
+                weights += weight;
+                shiftX += weight * (partner.x - other.x);
+                shiftY += weight * (partner.y - other.y);
+            }
+        }
+        shifts[j] = {shiftX / weights, shiftY / weights};
+    }
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+        placed[j].x += shifts[j][0];
+        placed[j].y += shifts[j][1];
+    }
+}
+
+// The closeness of the alignment's pairs, or of those found once the minutiae follow the skin's
+// stretch, whichever is more.
+float stretchedCloseness(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b,
+                         Alignment alignment, Scratch& scratch)
+{
+    scratch.pairs.clear();
+    pairUp(a, b, alignment, scratch, &scratch.pairs);
+    float closest = alignment.closeness;
+    for (int pass = 0; pass < stretchPasses && alignment.paired >= minimumRefined; ++pass) {
+        followStretch(a, scratch.pairs, scratch.placed, scratch.shifts);
+        scratch.pairs.clear();
+        pairPlaced(a, b, scratch.placed, alignment, scratch.candidates, &scratch.pairs);
+        closest = std::max(closest, alignment.closeness);
+    }
+    return closest;
 }
 
 // How many of the minutiae of `b` nearest the alignment's root find a partner in `a`, counted up to
@@ -613,21 +675,23 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     if (search == Search::Quick) {
         keepPromising(a, b, scratch);
     }
-    std::vector<Candidate>& candidates = scratch.candidates;
     std::vector<Candidate>& pairs = scratch.pairs;
     for (const Root& root : scratch.roots) {
         const int turn = (a.angles[std::size_t(root.a)] - b.angles[std::size_t(root.b)]) & 255;
         Alignment alignment = throughRoot(a, b, root.a, root.b, turn);
         pairs.clear();
-        pairUp(a, b, alignment, candidates, &pairs);
+        pairUp(a, b, alignment, scratch, &pairs);
         if (alignment.paired >= minimumRefined) {
             Alignment refined = fitted(a, b, pairs);
-            pairUp(a, b, refined, candidates, nullptr);
+            pairUp(a, b, refined, scratch, nullptr);
             alignment = better(refined, alignment, search) ? refined : alignment;
         }
         if (better(alignment, best, search)) {
             best = alignment;
         }
+    }
+    if (best.paired >= minimumRefined) {
+        best.closeness = stretchedCloseness(a, b, best, scratch);
     }
     return best;
 }
