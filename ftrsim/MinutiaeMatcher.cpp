@@ -212,6 +212,8 @@ struct Scratch
     std::vector<std::uint8_t> votes;
     std::vector<Candidate> candidates;
     std::vector<Candidate> pairs;
+    std::vector<Candidate> refinedPairs;
+    std::vector<Candidate> bestPairs;
     std::vector<Placed> placed;
     std::vector<std::array<float, 2>> shifts;
     std::vector<Minutia> laid;
@@ -225,6 +227,20 @@ Scratch& scratchSpace()
     return scratch;
 }
 
+// The cosine and sine of each of the 256 turns.
+const std::array<std::pair<float, float>, 256>& turns()
+{
+    static const auto table = [] {
+        std::array<std::pair<float, float>, 256> result{};
+        for (std::size_t steps = 0; steps < result.size(); ++steps) {
+            const float turn = float(steps) / stepsPerRadian;
+            result[steps] = {std::cos(turn), std::sin(turn)};
+        }
+        return result;
+    }();
+    return table;
+}
+
 // `b` laid onto `a` so that one root pair coincides, turned by the difference of their directions.
 Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, int rootA,
                       int rootB, int turnSteps)
@@ -233,9 +249,7 @@ Alignment throughRoot(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher:
     const Minutia& rb = b.minutiae[std::size_t(rootB)];
     Alignment alignment;
     alignment.turn = turnSteps & 255;
-    const float turn = float(alignment.turn) / stepsPerRadian;
-    alignment.cosine = std::cos(turn);
-    alignment.sine = std::sin(turn);
+    std::tie(alignment.cosine, alignment.sine) = turns()[std::size_t(alignment.turn)];
     alignment.shiftX = ra.x - (alignment.cosine * rb.x - alignment.sine * rb.y);
     alignment.shiftY = ra.y - (alignment.sine * rb.x + alignment.cosine * rb.y);
     alignment.centreX = rb.x;
@@ -373,17 +387,16 @@ void followStretch(const MinutiaeMatcher::Prepared& a, const std::vector<Candida
 }
 
 // The closeness of the alignment's pairs, or of those found once the minutiae follow the skin's
-// stretch, whichever is more.
+// stretch, whichever is more. `pairs` are the alignment's own, and are replaced by those found last.
 float stretchedCloseness(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b,
-                         Alignment alignment, Scratch& scratch)
+                         Alignment alignment, std::vector<Candidate>& pairs, Scratch& scratch)
 {
-    scratch.pairs.clear();
-    pairUp(a, b, alignment, scratch, &scratch.pairs);
+    place(b, alignment, scratch.placed);
     float closest = alignment.closeness;
     for (int pass = 0; pass < stretchPasses && alignment.paired >= minimumRefined; ++pass) {
-        followStretch(a, scratch.pairs, scratch.placed, scratch.shifts);
-        scratch.pairs.clear();
-        pairPlaced(a, b, scratch.placed, alignment, scratch.candidates, &scratch.pairs);
+        followStretch(a, pairs, scratch.placed, scratch.shifts);
+        pairs.clear();
+        pairPlaced(a, b, scratch.placed, alignment, scratch.candidates, &pairs);
         closest = std::max(closest, alignment.closeness);
     }
     return closest;
@@ -478,11 +491,11 @@ Alignment fitted(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prep
         dot += pbx * pax + pby * pay;
         cross += pbx * pay - pby * pax;
     }
-    const double turn = std::atan2(cross, dot);
+    const double length = std::max(1e-9, std::sqrt(dot * dot + cross * cross));
     Alignment alignment;
-    alignment.turn = int(std::lround(turn * double(stepsPerRadian))) & 255;
-    alignment.cosine = float(std::cos(turn));
-    alignment.sine = float(std::sin(turn));
+    alignment.turn = int(std::lround(std::atan2(cross, dot) * double(stepsPerRadian))) & 255;
+    alignment.cosine = float(dot / length);
+    alignment.sine = float(cross / length);
     alignment.shiftX = float(ax - (double(alignment.cosine) * bx - double(alignment.sine) * by));
     alignment.shiftY = float(ay - (double(alignment.sine) * bx + double(alignment.cosine) * by));
     alignment.centreX = float(bx);
@@ -676,6 +689,9 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         keepPromising(a, b, scratch);
     }
     std::vector<Candidate>& pairs = scratch.pairs;
+    std::vector<Candidate>& refinedPairs = scratch.refinedPairs;
+    std::vector<Candidate>& bestPairs = scratch.bestPairs;
+    bestPairs.clear();
     for (const Root& root : scratch.roots) {
         const int turn = (a.angles[std::size_t(root.a)] - b.angles[std::size_t(root.b)]) & 255;
         Alignment alignment = throughRoot(a, b, root.a, root.b, turn);
@@ -683,15 +699,20 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         pairUp(a, b, alignment, scratch, &pairs);
         if (alignment.paired >= minimumRefined) {
             Alignment refined = fitted(a, b, pairs);
-            pairUp(a, b, refined, scratch, nullptr);
-            alignment = better(refined, alignment, search) ? refined : alignment;
+            refinedPairs.clear();
+            pairUp(a, b, refined, scratch, &refinedPairs);
+            if (better(refined, alignment, search)) {
+                alignment = refined;
+                pairs.swap(refinedPairs);
+            }
         }
         if (better(alignment, best, search)) {
             best = alignment;
+            bestPairs.swap(pairs);
         }
     }
     if (best.paired >= minimumRefined) {
-        best.closeness = stretchedCloseness(a, b, best, scratch);
+        best.closeness = stretchedCloseness(a, b, best, bestPairs, scratch);
     }
     return best;
 }
