@@ -144,6 +144,7 @@ private slots:
     void comparisonIgnoresWhereTheSetLies_data();
     void comparisonIgnoresWhereTheSetLies();
     void unlikeTypesPairForLess();
+    void unevenStretchStillPairs();
     void captureShowsTheSensorWithoutTakingTheFinger();
     void toolFeedsTheLibrary();
 
@@ -769,6 +770,29 @@ void TestFtrsim::unlikeTypesPairForLess()
     const int unlike = MinutiaeMatcher::score(original, MinutiaeMatcher::prepare(swapped));
     QVERIFY2(unlike < inPlace * 2 / 3, qPrintable(QStringLiteral("%1 against %2").arg(unlike).arg(inPlace)));
     QVERIFY2(unlike > inPlace / 4, qPrintable(QStringLiteral("%1 against %2").arg(unlike).arg(inPlace)));
+}
+
+// Skin pressed sideways stretches one part of the print and not the other: beyond the middle, the
+// minutiae lie farther and farther off where one turn and shift would put them. They must still pair
+// with their partners, nearly all of them, as closely as where the skin did not stretch.
+void TestFtrsim::unevenStretchStillPairs()
+{
+    using ftrsim::Minutia;
+    using ftrsim::MinutiaeMatcher;
+    const std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    QVERIFY(found.size() > 20);
+    float middle = 0;
+    for (const Minutia& m : found) {
+        middle += m.y / float(found.size());
+    }
+    std::vector<Minutia> stretched = found;
+    for (Minutia& m : stretched) {
+        m.x += 0.15f * std::max(0.0f, m.y - middle);
+    }
+    const MinutiaeMatcher::Prepared original = MinutiaeMatcher::prepare(found);
+    const int inPlace = MinutiaeMatcher::score(original, original);
+    const int bent = MinutiaeMatcher::score(original, MinutiaeMatcher::prepare(stretched));
+    QVERIFY2(bent > inPlace * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(bent).arg(inPlace)));
 }
 
 QTEST_GUILESS_MAIN(TestFtrsim)
