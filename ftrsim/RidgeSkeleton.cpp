@@ -20,8 +20,11 @@ constexpr float spurReach = 1.25f;
 // ridge broken.
 constexpr float breakReach = 1.5f;
 constexpr float breakAngle = pi / 4;
-// A ridge between two bifurcations that crosses the flow by more than this is a bridge.
+// A ridge between two bifurcations that crosses the flow by more than this is a bridge. Bridges
+// and holes are looked for this many ridge periods along the ridges: where ridges are smudged or
+// run close, a bridge slants across the flow or a hole stretches over more than a period.
 constexpr float bridgeAngle = pi / 4;
+constexpr float bridgeReach = 2.5f;
 
 float angleGap(float a, float b)
 {
@@ -384,7 +387,7 @@ void RidgeSkeleton::joinBreaks(float period, const std::vector<float>& orientati
 void RidgeSkeleton::clean(float period, const std::vector<float>& orientation)
 {
     removeSpurs(int(std::lround(spurReach * period)));
-    removeBridges(int(std::lround(period)), orientation);
+    removeBridges(int(std::lround(bridgeReach * period)), orientation);
     joinBreaks(period, orientation);
 }
 
