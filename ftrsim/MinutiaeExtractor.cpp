@@ -34,6 +34,8 @@ constexpr int signatureLength = 32;
 constexpr float closePairDistance = 6.0f;
 constexpr float closePairPerPeriod = 0.6f;
 constexpr int minimumMinutiae = 6;
+// A ridge ending is placed this many ridge periods ahead of where its thinned ridge stops.
+constexpr float endingLeadPerPeriod = 0.25f;
 // Ridges twice as clear as the print's typical ones count no more than that.
 constexpr float maxClarityWeight = 2.0f;
 
@@ -347,6 +349,20 @@ std::vector<Minutia> selected(const std::vector<Minutia>& minutiae, const std::v
     return kept;
 }
 
+// A thinned ridge stops short of where the valley around its end forks, and by how much changes
+// with pressure; pressed harder, the same ending joins the next ridge and reads as a bifurcation
+// ahead of it. Moving endings forward into the valley brings both nearer their partners.
+void placeEndings(std::vector<Minutia>& minutiae, float period)
+{
+    const float lead = endingLeadPerPeriod * period;
+    for (Minutia& m : minutiae) {
+        if (m.type == Minutia::Ending) {
+            m.x += lead * std::cos(m.angle);
+            m.y += lead * std::sin(m.angle);
+        }
+    }
+}
+
 // The ridge flow and period of a print. Where ridges are wide the flow is averaged again over
 // their own reach, and the period read again along that steadier flow.
 struct Flow
@@ -418,6 +434,7 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     if (int(kept.size()) > maxMinutiae) {
         kept = selected(kept, clarities(response, inner, kept, period));
     }
+    placeEndings(kept, period);
     return kept;
 }
 
