@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 39}, {2, 68}, {3, 97}, {4, 129}};
+constexpr Point measured[] = {{1, 39}, {2, 69}, {3, 98}, {4, 128}};
 
 } // namespace
 
