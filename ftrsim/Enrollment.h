@@ -18,7 +18,7 @@ class Enrollment
 {
 public:
     static constexpr long sharedMeasure = 100;
-    static constexpr long singleMeasure = 156;
+    static constexpr long singleMeasure = 169;
 
     struct Result
     {

@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 39}, {2, 69}, {3, 98}, {4, 128}};
+constexpr Point measured[] = {{1, 37}, {2, 66}, {3, 96}, {4, 127}};
 
 } // namespace
 

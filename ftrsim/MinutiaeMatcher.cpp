@@ -18,6 +18,9 @@ constexpr float likenessCutoff = 1.5f;
 // minutiae have few alike neighbourhoods, and the right root may be one of them.
 constexpr int quickRoots = 8;
 constexpr float quickLikeness = 0.3f;
+// A finger laid on the reader turns by well under this many steps (60 degrees) from one placement to
+// the next; roots asking for more only pair two fingers by chance.
+constexpr int maxTurnSteps = 256 * 60 / 360;
 // A thorough search takes any pair of somewhat alike neighbourhoods, voted for or not: a false or
 // missing minutia among the four nearest can leave the right root with no vote at all.
 constexpr int thoroughRoots = 128;
@@ -662,11 +665,16 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         return align(indexed, b, search);
     }
     Scratch& scratch = scratchSpace();
+    const auto plausibleTurn = [&a, &b](std::size_t i, std::size_t j) {
+        return angleGap(a.angles[i], b.angles[j]) <= maxTurnSteps;
+    };
     if (search == Search::Thorough) {
         Roots roots(scratch.roots, thoroughRoots, thoroughLikeness);
         for (std::size_t i = 0; i < a.minutiae.size(); ++i) {
             for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
-                roots.consider(likeness(a.neighbours[i], b.neighbours[j]), int(i), int(j));
+                if (plausibleTurn(i, j)) {
+                    roots.consider(likeness(a.neighbours[i], b.neighbours[j]), int(i), int(j));
+                }
             }
         }
     } else {
@@ -678,7 +686,7 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
                 const auto key = std::size_t(lookupKeyOf(n));
                 for (int k = a.lookupStart[key]; k < a.lookupStart[key + 1]; ++k) {
                     const std::size_t i = a.lookupMinutiae[std::size_t(k)];
-                    if (++scratch.votes[i * b.minutiae.size() + j] == 2) {
+                    if (++scratch.votes[i * b.minutiae.size() + j] == 2 && plausibleTurn(i, j)) {
                         roots.consider(likeness(a.neighbours[i], b.neighbours[j]), int(i), int(j));
                     }
                 }

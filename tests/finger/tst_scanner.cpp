@@ -236,10 +236,10 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 75);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 128);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 72);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 127);
     // A template of three samples gives another finger three chances.
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 143);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 142);
 }
 
 void TestScanner::libraryVersion_data()
