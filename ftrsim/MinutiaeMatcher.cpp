@@ -16,7 +16,7 @@ constexpr float angleTolerance = 0.35f * stepsPerRadian;
 constexpr float likenessCutoff = 1.5f;
 // A quick search takes the most alike of the voted pairs, however weakly alike: prints with few
 // minutiae have few alike neighbourhoods, and the right root may be one of them.
-constexpr int quickRoots = 8;
+constexpr int quickRoots = 12;
 constexpr float quickLikeness = 0.3f;
 // A finger laid on the reader turns by well under this many steps (60 degrees) from one placement to
 // the next; roots asking for more only pair two fingers by chance.
