@@ -325,21 +325,35 @@ float distance(const Minutia& a, const Minutia& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+struct Point
+{
+    float x, y;
+};
+
+// The middle of the print's foreground. False minutiae crowd where the skin is creased, wet or
+// cut off by the frame's edge, and would pull the middle of the minutiae towards them.
+Point middleOf(const std::vector<std::uint8_t>& inner, int width)
+{
+    double sumX = 0, sumY = 0, count = 0;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i]) {
+            sumX += double(i % std::size_t(width));
+            sumY += double(i / std::size_t(width));
+            count += 1;
+        }
+    }
+    return count > 0 ? Point{float(sumX / count), float(sumY / count)} : Point{0, 0};
+}
+
 // The minutiae nearest the middle of the print, where placements overlap most, with distances
 // shortened where ridges are clear: a clear minutia farther out is worth more than a doubtful one.
-std::vector<Minutia> selected(const std::vector<Minutia>& minutiae, const std::vector<float>& clarity)
+std::vector<Minutia> selected(const std::vector<Minutia>& minutiae, const std::vector<float>& clarity,
+                              Point middle)
 {
-    float cx = 0, cy = 0;
-    for (const Minutia& m : minutiae) {
-        cx += m.x;
-        cy += m.y;
-    }
-    cx /= float(minutiae.size());
-    cy /= float(minutiae.size());
     std::vector<std::pair<float, std::size_t>> ranked;
     for (std::size_t i = 0; i < minutiae.size(); ++i) {
         const float weight = std::clamp(clarity[i], 1e-3f, maxClarityWeight);
-        ranked.push_back({std::hypot(minutiae[i].x - cx, minutiae[i].y - cy) / weight, i});
+        ranked.push_back({std::hypot(minutiae[i].x - middle.x, minutiae[i].y - middle.y) / weight, i});
     }
     std::sort(ranked.begin(), ranked.end());
     std::vector<Minutia> kept;
@@ -432,7 +446,7 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
         return {};
     }
     if (int(kept.size()) > maxMinutiae) {
-        kept = selected(kept, clarities(response, inner, kept, period));
+        kept = selected(kept, clarities(response, inner, kept, period), middleOf(inner, w));
     }
     placeEndings(kept, period);
     return kept;
