@@ -13,6 +13,23 @@ constexpr std::uint8_t magic[4] = {'F', 'T', 'S', '3'};
 constexpr float pi = 3.14159265358979f;
 constexpr std::size_t headerBytes = 5;
 constexpr std::size_t minutiaBytes = 6 + 3 * MinutiaeMatcher::neighbourCount;
+// The type byte keeps the type in its low two bits and the minutia's quality above them, in 63 steps;
+// no steps at all (templates written before qualities were kept) reads as full quality.
+constexpr int typeBits = 2;
+constexpr int qualitySteps = 63;
+
+std::uint8_t typeByteOf(const Minutia& m)
+{
+    const int steps = std::clamp(int(std::lround(m.quality * qualitySteps)), 1, qualitySteps);
+    return std::uint8_t(steps << typeBits | m.type);
+}
+
+void readTypeByte(std::uint8_t byte, Minutia& m)
+{
+    m.type = (byte & ((1 << typeBits) - 1)) == Minutia::Bifurcation ? Minutia::Bifurcation : Minutia::Ending;
+    const int steps = byte >> typeBits;
+    m.quality = steps == 0 ? 1.0f : float(steps) / qualitySteps;
+}
 
 void put16(std::vector<std::uint8_t>& out, float value)
 {
@@ -29,7 +46,7 @@ void putSample(std::vector<std::uint8_t>& out, const MinutiaeMatcher::Prepared& 
         put16(out, m.x);
         put16(out, m.y);
         out.push_back(std::uint8_t(prepared.angles[i]));
-        out.push_back(std::uint8_t(m.type));
+        out.push_back(typeByteOf(m));
         for (const MinutiaeMatcher::Neighbour& n : prepared.neighbours[i]) {
             out.push_back(std::uint8_t(std::min(255L, std::lround(n.distance))));
             out.push_back(std::uint8_t(n.direction));
@@ -56,7 +73,7 @@ bool takeSample(const std::uint8_t*& at, std::size_t& left, MinutiaeMatcher::Pre
         m.x = float(at[0] | (at[1] << 8));
         m.y = float(at[2] | (at[3] << 8));
         m.angle = float(at[4]) * 2 * pi / 256.0f;
-        m.type = at[5] == Minutia::Bifurcation ? Minutia::Bifurcation : Minutia::Ending;
+        readTypeByte(at[5], m);
         if (!result.minutiae.empty() && m.x < result.minutiae.back().x) {
             return false;
         }

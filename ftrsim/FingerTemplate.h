@@ -14,7 +14,7 @@ namespace ftrsim {
 //
 // Bytes: "FTS3", sample count (1 byte), then per sample its minutia count (1 byte) and per minutia,
 // in order of x: x and y (2 bytes each, little-endian), direction (1 byte, 256 steps of a circle), type
-// (1 byte), and per neighbour its distance in pixels, direction and turn (1 byte each).
+// and quality (1 byte), and per neighbour its distance in pixels, direction and turn (1 byte each).
 class FingerTemplate
 {
 public:

@@ -5,7 +5,9 @@
 namespace ftrsim {
 
 // A ridge ending or bifurcation: position in frame pixels, and its direction in radians within
-// [0, 2 pi): an ending points away from its ridge, a bifurcation along its stem.
+// [0, 2 pi): an ending points away from its ridge, a bifurcation along its stem. Its quality, from
+// above 0 to 1, says how clear the ridges around it are: creases, wet blotches and smudges give
+// false minutiae where ridges are unclear.
 struct Minutia
 {
     enum Type : std::uint8_t
@@ -18,6 +20,7 @@ struct Minutia
     float y = 0;
     float angle = 0;
     Type type = Ending;
+    float quality = 1;
 };
 
 } // namespace ftrsim

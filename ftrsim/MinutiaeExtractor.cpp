@@ -38,6 +38,10 @@ constexpr int minimumMinutiae = 6;
 constexpr float endingLeadPerPeriod = 0.25f;
 // Ridges twice as clear as the print's typical ones count no more than that.
 constexpr float maxClarityWeight = 2.0f;
+// A minutia is of full quality where ridges are at least half as clear as the print's typical ones
+// (a minutia itself breaks the ridges' pattern), and of no less than the lowest quality anywhere.
+constexpr float fullQualityClarity = 0.5f;
+constexpr float lowestQuality = 0.1f;
 
 struct Field
 {
@@ -445,8 +449,12 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     if (int(kept.size()) < minimumMinutiae) {
         return {};
     }
+    const std::vector<float> clarity = clarities(response, inner, kept, period);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        kept[i].quality = std::clamp(clarity[i] / fullQualityClarity, lowestQuality, 1.0f);
+    }
     if (int(kept.size()) > maxMinutiae) {
-        kept = selected(kept, clarities(response, inner, kept, period), middleOf(inner, w));
+        kept = selected(kept, clarity, middleOf(inner, w));
     }
     placeEndings(kept, period);
     return kept;

@@ -1,7 +1,6 @@
 #include "MinutiaeMatcher.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <tuple>
 
@@ -37,7 +36,7 @@ constexpr float unlikeTypeShare = 0.6f;
 // neighbouring measures apart.
 constexpr double fullScore = 1500;
 // Fewer shared minutiae than this do not make a small overlap count for more.
-constexpr int minimumShared = 16;
+constexpr double minimumShared = 16;
 // Pairs within about this distance tell how the skin stretched around a minutia; a weight of this
 // much stands for no stretch at all; the stretch is followed this many times, as each pass finds
 // more pairs to follow.
@@ -157,11 +156,14 @@ struct Candidate
     float closeness; // from 1 for a pair of one type that coincides down to where the tolerance ends
 };
 
-float closeness(float gap, float tolerance, int angleGapSteps, bool sameType)
+// A pair of doubtful minutiae counts for less: on creased and wet skin they are mostly false, and
+// pair by chance.
+float closeness(float gap, float tolerance, int angleGapSteps, const Minutia& a, const Minutia& b)
 {
     const float place = gap / tolerance, angle = float(angleGapSteps) / float(pairAngleSteps);
     const float spread = 1 - placeSpreadCost * place * place - angleSpreadCost * angle * angle;
-    return sameType ? spread : unlikeTypeShare * spread;
+    const float quality = std::sqrt(a.quality * b.quality);
+    return (a.type == b.type ? spread : unlikeTypeShare * spread) * quality;
 }
 
 using Alignment = MinutiaeMatcher::Alignment;
@@ -328,8 +330,8 @@ void pairPlaced(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepa
             const int turned = angleGap(aAngles[index], angle);
             if (turned <= pairAngleSteps) {
                 const float gap = std::sqrt(ex * ex + ey * ey);
-                candidates.push_back({gap, int(index), int(j),
-                                      closeness(gap, tolerance, turned, i->type == b.minutiae[j].type)});
+                candidates.push_back(
+                    {gap, int(index), int(j), closeness(gap, tolerance, turned, *i, b.minutiae[j])});
             }
         }
     }
@@ -518,11 +520,12 @@ void layDown(const MinutiaeMatcher::Prepared& b, const Alignment& alignment, std
 }
 
 // How many minutiae of the indexed `a`, and how many of `laid`, have one of the other set within
-// overlapReach.
-std::pair<int, int> sharedCounts(const MinutiaeMatcher::Prepared& a, const std::vector<Minutia>& laid)
+// overlapReach, each counted by its quality: doubtful minutiae that find no partner say little
+// against the two prints being of one finger.
+std::pair<float, float> sharedCounts(const MinutiaeMatcher::Prepared& a, const std::vector<Minutia>& laid)
 {
     std::uint64_t sharedA[4] = {};
-    int sharedLaid = 0;
+    float sharedLaid = 0;
     for (const Minutia& m : laid) {
         bool near = false;
         // Sorted by x: past the reach to the right nothing nearer follows.
@@ -534,13 +537,13 @@ std::pair<int, int> sharedCounts(const MinutiaeMatcher::Prepared& a, const std::
                 near = true;
             }
         }
-        sharedLaid += near ? 1 : 0;
+        sharedLaid += near ? m.quality : 0.0f;
     }
-    int countA = 0;
-    for (const std::uint64_t word : sharedA) {
-        countA += std::popcount(word);
+    float sharedInA = 0;
+    for (std::size_t i = 0; i < a.minutiae.size(); ++i) {
+        sharedInA += (sharedA[i / 64] >> (i % 64)) & 1u ? a.minutiae[i].quality : 0.0f;
     }
-    return {countA, sharedLaid};
+    return {sharedInA, sharedLaid};
 }
 
 // The minutiae whose neighbours fall in each coarse bucket, a minutia once per neighbour.
@@ -756,7 +759,7 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, const Alignment
     const double paired = alignment.closeness;
     return int(
         std::lround(fullScore * paired * paired /
-                    (double(std::max(sharedA, minimumShared)) * double(std::max(sharedB, minimumShared)))));
+                    (std::max(double(sharedA), minimumShared) * std::max(double(sharedB), minimumShared))));
 }
 
 } // namespace ftrsim

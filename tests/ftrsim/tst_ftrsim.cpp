@@ -1,3 +1,4 @@
+#include "FingerTemplate.h"
 #include "MinutiaeExtractor.h"
 #include "MinutiaeMatcher.h"
 #include "SyntheticFinger.h"
@@ -141,10 +142,12 @@ private slots:
     void noImpressionMatchesAnotherFinger();
     void verifyTakesAFingerAgainstOneTemplate();
     void malformedTemplatesAreRefused();
+    void templatesKeepEachMinutiasQuality();
     void comparisonIgnoresWhereTheSetLies_data();
     void comparisonIgnoresWhereTheSetLies();
     void unlikeTypesPairForLess();
     void unevenStretchStillPairs();
+    void doubtfulMinutiaeWeighLess();
     void captureShowsTheSensorWithoutTakingTheFinger();
     void toolFeedsTheLibrary();
 
@@ -653,6 +656,45 @@ void TestFtrsim::malformedTemplatesAreRefused()
              FTRAPI_RESULT(FTR_RETCODE_INVALID_PURPOSE));
 }
 
+// The quality rides in the type byte; a template written before qualities were kept has none there
+// and must read as of full quality, not as doubtful.
+void TestFtrsim::templatesKeepEachMinutiasQuality()
+{
+    using ftrsim::FingerTemplate;
+    using ftrsim::Minutia;
+    const float qualities[] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f, 0.4f, 0.9f, 0.6f};
+    std::vector<Minutia> sample;
+    for (std::size_t i = 0; i < std::size(qualities); ++i) {
+        Minutia m;
+        m.x = 40.0f + 20.0f * float(i);
+        m.y = 100.0f + 13.0f * float(i % 3);
+        m.angle = 0.7f * float(i);
+        m.type = i % 2 ? Minutia::Bifurcation : Minutia::Ending;
+        m.quality = qualities[i];
+        sample.push_back(m);
+    }
+    Template bytes = FingerTemplate::toBytes({sample});
+    FingerTemplate read;
+    QVERIFY(FingerTemplate::fromBytes(bytes.data(), bytes.size(), &read));
+    const std::vector<Minutia>& kept = read.samples().at(0).minutiae;
+    QCOMPARE(kept.size(), sample.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        QCOMPARE(kept[i].type, sample[i].type);
+        QVERIFY2(std::fabs(kept[i].quality - sample[i].quality) <= 1.0f / 63,
+                 qPrintable(QStringLiteral("minutia %1: %2").arg(i).arg(kept[i].quality)));
+    }
+
+    constexpr std::size_t firstMinutia = 6, minutiaBytes = 6 + 3 * ftrsim::MinutiaeMatcher::neighbourCount;
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        bytes[firstMinutia + i * minutiaBytes + 5] &= 0x03;
+    }
+    QVERIFY(FingerTemplate::fromBytes(bytes.data(), bytes.size(), &read));
+    for (const Minutia& m : read.samples().at(0).minutiae) {
+        QCOMPARE(m.quality, 1.0f);
+    }
+    QCOMPARE(read.samples().at(0).minutiae[1].type, Minutia::Bifurcation);
+}
+
 void TestFtrsim::captureShowsTheSensorWithoutTakingTheFinger()
 {
     std::vector<std::uint8_t> frame(FTRSIM_FRAME_WIDTH * FTRSIM_FRAME_HEIGHT, 0);
@@ -793,6 +835,39 @@ void TestFtrsim::unevenStretchStillPairs()
     const int inPlace = MinutiaeMatcher::score(original, original);
     const int bent = MinutiaeMatcher::score(original, MinutiaeMatcher::prepare(stretched));
     QVERIFY2(bent > inPlace * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(bent).arg(inPlace)));
+}
+
+// False minutiae crowd where the skin is creased or wet, and the extractor marks them doubtful. The
+// same false minutiae, unpaired, must cost a comparison less when doubtful than when clear.
+void TestFtrsim::doubtfulMinutiaeWeighLess()
+{
+    using ftrsim::Minutia;
+    using ftrsim::MinutiaeMatcher;
+    std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    QVERIFY(found.size() > 20);
+    for (Minutia& m : found) {
+        m.quality = 1;
+    }
+    std::vector<Minutia> falseOnes;
+    for (std::size_t i = 0; i < found.size(); i += 2) {
+        Minutia m = found[i];
+        m.x += 0.5f * (found[i + 1 < found.size() ? i + 1 : 0].x - m.x) + 3;
+        m.y += 0.5f * (found[i + 1 < found.size() ? i + 1 : 0].y - m.y) + 3;
+        m.angle = std::fmod(m.angle + 2.0f, 6.2831853f);
+        falseOnes.push_back(m);
+    }
+    const auto withFalseOnes = [&](float quality) {
+        std::vector<Minutia> print = found;
+        for (Minutia m : falseOnes) {
+            m.quality = quality;
+            print.push_back(m);
+        }
+        return MinutiaeMatcher::prepare(print);
+    };
+    const MinutiaeMatcher::Prepared original = MinutiaeMatcher::prepare(found);
+    const int clear = MinutiaeMatcher::score(original, withFalseOnes(1.0f));
+    const int doubtful = MinutiaeMatcher::score(original, withFalseOnes(0.1f));
+    QVERIFY2(doubtful > clear * 5 / 4, qPrintable(QStringLiteral("%1 against %2").arg(doubtful).arg(clear)));
 }
 
 QTEST_GUILESS_MAIN(TestFtrsim)
