@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace ftrsim {
 
@@ -39,8 +40,11 @@ constexpr float endingLeadPerPeriod = 0.25f;
 // Ridges twice as clear as the print's typical ones count no more than that.
 constexpr float maxClarityWeight = 2.0f;
 // A minutia is of full quality where ridges are at least half as clear as the print's typical ones
-// (a minutia itself breaks the ridges' pattern), and of no less than the lowest quality anywhere.
+// (a minutia itself breaks the ridges' pattern) and run one way with a coherence of 0.3 or more,
+// within two ridge periods; neither shortfall takes its quality below the lowest.
 constexpr float fullQualityClarity = 0.5f;
+constexpr float fullQualityCoherence = 0.3f;
+constexpr float coherenceReachPerPeriod = 2.0f;
 constexpr float lowestQuality = 0.1f;
 
 struct Field
@@ -106,6 +110,16 @@ private:
     std::vector<double> m_sums;
 };
 
+// The grey-level gradient at an inner pixel (Sobel).
+std::pair<float, float> gradientAt(const Field& image, int x, int y)
+{
+    const float gx = (image.at(x + 1, y - 1) + 2 * image.at(x + 1, y) + image.at(x + 1, y + 1)) -
+                     (image.at(x - 1, y - 1) + 2 * image.at(x - 1, y) + image.at(x - 1, y + 1));
+    const float gy = (image.at(x - 1, y + 1) + 2 * image.at(x, y + 1) + image.at(x + 1, y + 1)) -
+                     (image.at(x - 1, y - 1) + 2 * image.at(x, y - 1) + image.at(x + 1, y - 1));
+    return {gx, gy};
+}
+
 // Ridge orientation at every pixel of the print, in [0, pi), from averaged squared gradients.
 Field orientations(const Field& image, const std::vector<std::uint8_t>& mask, int radius)
 {
@@ -113,10 +127,7 @@ Field orientations(const Field& image, const std::vector<std::uint8_t>& mask, in
     Field xx(w, h), xy(w, h);
     for (int y = 1; y < h - 1; ++y) {
         for (int x = 1; x < w - 1; ++x) {
-            const float gx = (image.at(x + 1, y - 1) + 2 * image.at(x + 1, y) + image.at(x + 1, y + 1)) -
-                             (image.at(x - 1, y - 1) + 2 * image.at(x - 1, y) + image.at(x - 1, y + 1));
-            const float gy = (image.at(x - 1, y + 1) + 2 * image.at(x, y + 1) + image.at(x + 1, y + 1)) -
-                             (image.at(x - 1, y - 1) + 2 * image.at(x, y - 1) + image.at(x + 1, y - 1));
+            const auto [gx, gy] = gradientAt(image, x, y);
             xx.at(x, y) = gx * gx - gy * gy;
             xy.at(x, y) = 2 * gx * gy;
         }
@@ -244,6 +255,28 @@ std::vector<float> clarities(const Field& response, const std::vector<std::uint8
     std::vector<float> result;
     for (const Minutia& m : minutiae) {
         result.push_back(around(int(m.x), int(m.y)) / median);
+    }
+    return result;
+}
+
+// How much the ridges around each minutia, within `radius`, run one way: from 0 where gradients
+// point every way (a crease crossing the ridges, a wet blotch, pores) to 1 where they all agree.
+std::vector<float> coherences(const Field& image, const std::vector<Minutia>& minutiae, int radius)
+{
+    const int w = image.width, h = image.height;
+    std::vector<float> result;
+    for (const Minutia& m : minutiae) {
+        double along = 0, across = 0, strength = 0;
+        const int cx = int(m.x), cy = int(m.y);
+        for (int y = std::max(1, cy - radius); y <= std::min(h - 2, cy + radius); ++y) {
+            for (int x = std::max(1, cx - radius); x <= std::min(w - 2, cx + radius); ++x) {
+                const auto [gx, gy] = gradientAt(image, x, y);
+                along += gx * gx - gy * gy;
+                across += 2 * gx * gy;
+                strength += gx * gx + gy * gy;
+            }
+        }
+        result.push_back(strength > 0 ? float(std::sqrt(along * along + across * across) / strength) : 0.0f);
     }
     return result;
 }
@@ -450,8 +483,11 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
         return {};
     }
     const std::vector<float> clarity = clarities(response, inner, kept, period);
+    const std::vector<float> coherence =
+        coherences(image, kept, int(std::lround(coherenceReachPerPeriod * period)));
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        kept[i].quality = std::clamp(clarity[i] / fullQualityClarity, lowestQuality, 1.0f);
+        kept[i].quality = std::clamp(clarity[i] / fullQualityClarity, lowestQuality, 1.0f) *
+                          std::clamp(coherence[i] / fullQualityCoherence, lowestQuality, 1.0f);
     }
     if (int(kept.size()) > maxMinutiae) {
         kept = selected(kept, clarity, middleOf(inner, w));
