@@ -153,7 +153,7 @@ struct Candidate
 {
     float distance;
     int a, b;
-    float closeness; // from 1 for a pair of one type that coincides down to where the tolerance ends
+    float closeness; // from 1 for a clear pair of one type that coincides down to where the tolerance ends
 };
 
 // A pair of doubtful minutiae counts for less: on creased and wet skin they are mostly false, and
