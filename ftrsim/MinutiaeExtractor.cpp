@@ -141,12 +141,13 @@ Field orientations(const Field& image, const std::vector<std::uint8_t>& mask, in
             }
             const int x0 = std::max(0, x - radius), x1 = std::min(w - 1, x + radius);
             const int y0 = std::max(0, y - radius), y1 = std::min(h - 1, y + radius);
-            const double gradient = 0.5 * std::atan2(sumXY.box(x0, y0, x1, y1), sumXX.box(x0, y0, x1, y1));
-            double ridge = gradient + pi / 2;
+            const float gradient =
+                0.5f * std::atan2(float(sumXY.box(x0, y0, x1, y1)), float(sumXX.box(x0, y0, x1, y1)));
+            float ridge = gradient + pi / 2;
             if (ridge >= pi) {
                 ridge -= pi;
             }
-            theta.at(x, y) = float(ridge);
+            theta.at(x, y) = ridge;
         }
     }
     return theta;
@@ -199,15 +200,23 @@ Field enhanced(const Field& image, const Field& theta, const std::vector<std::ui
             }
             const int o = int(std::lround(theta.at(x, y) / pi * gaborOrientations)) % gaborOrientations;
             const Kernel& kernel = kernels[std::size_t(o)];
-            float sum = 0;
+            // Four running sums, so that the compiler multiplies four pixels at a time.
+            float lanes[4] = {};
             for (int dy = -radius; dy <= radius; ++dy) {
                 const float* row = &image.values[std::size_t(y + dy) * w + x - radius];
                 const float* weights = &kernel[std::size_t((dy + radius) * size)];
-                for (int i = 0; i < size; ++i) {
-                    sum += row[i] * weights[i];
+                int i = 0;
+                for (; i + 4 <= size; i += 4) {
+                    lanes[0] += row[i] * weights[i];
+                    lanes[1] += row[i + 1] * weights[i + 1];
+                    lanes[2] += row[i + 2] * weights[i + 2];
+                    lanes[3] += row[i + 3] * weights[i + 3];
+                }
+                for (; i < size; ++i) {
+                    lanes[0] += row[i] * weights[i];
                 }
             }
-            response.at(x, y) = sum;
+            response.at(x, y) = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
         }
     }
     return response;

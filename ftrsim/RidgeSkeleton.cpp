@@ -1,7 +1,9 @@
 #include "RidgeSkeleton.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace ftrsim {
@@ -70,42 +72,66 @@ bool neighboursJoined(const bool (&set)[8])
     return groups > 0;
 }
 
-// Zhang-Suen thinning to one-pixel-wide ridges.
+// Which pixels each Zhang-Suen pass removes, by the ring of eight neighbours (bit k set for
+// neighbour k, clockwise from above): bit 0 of an entry for the first pass, bit 1 for the second.
+std::array<std::uint8_t, 256> thinningPasses()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (int ring = 0; ring < 256; ++ring) {
+        int p[8];
+        int neighbours = 0, transitions = 0;
+        for (int k = 0; k < 8; ++k) {
+            p[k] = (ring >> k) & 1;
+            neighbours += p[k];
+        }
+        for (int k = 0; k < 8; ++k) {
+            transitions += (p[k] == 0 && p[(k + 1) % 8] == 1) ? 1 : 0;
+        }
+        if (neighbours < 2 || neighbours > 6 || transitions != 1) {
+            continue;
+        }
+        const bool first = p[0] * p[2] * p[4] == 0 && p[2] * p[4] * p[6] == 0;
+        const bool second = p[0] * p[2] * p[6] == 0 && p[0] * p[4] * p[6] == 0;
+        table[std::size_t(ring)] = std::uint8_t((first ? 1 : 0) | (second ? 2 : 0));
+    }
+    return table;
+}
+
+// Zhang-Suen thinning to one-pixel-wide ridges. Each pass looks only at the pixels still set, and
+// removes what it finds only once it has looked at all of them.
 void thin(std::vector<std::uint8_t>& pixels, int w, int h)
 {
-    std::vector<std::size_t> removal;
+    static const std::array<std::uint8_t, 256> passes = thinningPasses();
+    std::vector<std::size_t> set, removal;
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            if (pixels[i]) {
+                set.push_back(i);
+            }
+        }
+    }
+    const std::size_t row = std::size_t(w);
     bool changed = true;
     while (changed) {
         changed = false;
         for (int pass = 0; pass < 2; ++pass) {
             removal.clear();
-            for (int y = 1; y < h - 1; ++y) {
-                for (int x = 1; x < w - 1; ++x) {
-                    const std::size_t i = std::size_t(y) * w + x;
-                    if (!pixels[i]) {
-                        continue;
-                    }
-                    const int p[8] = {pixels[i - w], pixels[i - w + 1], pixels[i + 1], pixels[i + w + 1],
-                                      pixels[i + w], pixels[i + w - 1], pixels[i - 1], pixels[i - w - 1]};
-                    int neighbours = 0, transitions = 0;
-                    for (int k = 0; k < 8; ++k) {
-                        neighbours += p[k];
-                        transitions += (p[k] == 0 && p[(k + 1) % 8] == 1) ? 1 : 0;
-                    }
-                    if (neighbours < 2 || neighbours > 6 || transitions != 1) {
-                        continue;
-                    }
-                    const bool first = pass == 0 ? (p[0] * p[2] * p[4] == 0 && p[2] * p[4] * p[6] == 0)
-                                                 : (p[0] * p[2] * p[6] == 0 && p[0] * p[4] * p[6] == 0);
-                    if (first) {
-                        removal.push_back(i);
-                    }
+            for (const std::size_t i : set) {
+                const int ring = pixels[i - row] | pixels[i - row + 1] << 1 | pixels[i + 1] << 2 |
+                                 pixels[i + row + 1] << 3 | pixels[i + row] << 4 | pixels[i + row - 1] << 5 |
+                                 pixels[i - 1] << 6 | pixels[i - row - 1] << 7;
+                if ((passes[std::size_t(ring)] >> pass) & 1) {
+                    removal.push_back(i);
                 }
             }
-            for (std::size_t i : removal) {
+            for (const std::size_t i : removal) {
                 pixels[i] = 0;
             }
-            changed = changed || !removal.empty();
+            if (!removal.empty()) {
+                changed = true;
+                std::erase_if(set, [&pixels](std::size_t i) { return pixels[i] == 0; });
+            }
         }
     }
 }
