@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 38}, {2, 68}, {3, 97}, {4, 126}};
+constexpr Point measured[] = {{1, 37}, {2, 67}, {3, 95}, {4, 124}};
 
 } // namespace
 

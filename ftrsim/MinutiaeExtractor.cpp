@@ -35,6 +35,9 @@ constexpr int signatureLength = 32;
 constexpr float closePairDistance = 6.0f;
 constexpr float closePairPerPeriod = 0.6f;
 constexpr int minimumMinutiae = 6;
+// Ridges cut off by the print's edge end in false minutiae within about a ridge period of it.
+// Minutiae are kept from this many pixels inside the edge (two thirds of a millimetre).
+constexpr int edgeMargin = 13;
 // A ridge ending is placed this many ridge periods ahead of where its thinned ridge stops.
 constexpr float endingLeadPerPeriod = 0.25f;
 // Ridges twice as clear as the print's typical ones count no more than that.
@@ -56,8 +59,8 @@ struct Field
     float at(int x, int y) const { return values[std::size_t(y) * width + x]; }
 };
 
-// The foreground blocks as one flag per pixel, and the same shrunk by one block so that the ragged
-// edge of the print gives no minutiae.
+// The foreground blocks as one flag per pixel, and the same shrunk by one block: away from the
+// ragged edge, where the print's ridge period, typical clarity and middle are read.
 std::vector<std::uint8_t> segment(const GreyImage& frame, std::vector<std::uint8_t>* inner)
 {
     const ForegroundMask blocks(frame);
@@ -109,6 +112,25 @@ private:
     int m_width;
     std::vector<double> m_sums;
 };
+
+// The pixels of the print at least `margin` pixels from its edge and from the frame's.
+std::vector<std::uint8_t> insideBy(const std::vector<std::uint8_t>& mask, int w, int h, int margin)
+{
+    Field covered(w, h);
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        covered.values[i] = mask[i];
+    }
+    const Integral sums(covered);
+    const double whole = double(2 * margin + 1) * (2 * margin + 1);
+    std::vector<std::uint8_t> inside(mask.size(), 0);
+    for (int y = margin; y < h - margin; ++y) {
+        for (int x = margin; x < w - margin; ++x) {
+            inside[std::size_t(y) * w + x] =
+                sums.box(x - margin, y - margin, x + margin, y + margin) > whole - 0.5 ? 1 : 0;
+        }
+    }
+    return inside;
+}
 
 // The grey-level gradient at an inner pixel (Sobel).
 std::pair<float, float> gradientAt(const Field& image, int x, int y)
@@ -470,7 +492,7 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     const Field response = enhanced(image, theta, mask, period);
     RidgeSkeleton skeleton(binarised(response, mask), w, h);
     skeleton.clean(period, theta.values);
-    const std::vector<Minutia> found = skeleton.minutiae(inner, theta.values);
+    const std::vector<Minutia> found = skeleton.minutiae(insideBy(mask, w, h, edgeMargin), theta.values);
 
     // Minutiae close together are mostly breaks, spurs and bridges of the binarised ridges.
     const float closePair = std::max(closePairDistance, closePairPerPeriod * period);
