@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 37}, {2, 67}, {3, 95}, {4, 124}};
+constexpr Point measured[] = {{1, 34}, {2, 63}, {3, 94}, {4, 126}};
 
 } // namespace
 

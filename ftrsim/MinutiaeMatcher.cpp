@@ -43,6 +43,15 @@ constexpr double minimumShared = 16;
 constexpr float stretchReach = 40.0f;
 constexpr float stretchDoubt = 1.0f;
 constexpr int stretchPasses = 2;
+// An alignment agrees with a root pair that it lays within this many pixels and the pair tolerance
+// in angle, counted among this many most alike roots. A score is scaled by (agreeing + doubt) /
+// (typical + doubt) to this power: a finger's own comparison typically agrees with three roots or
+// more, and the doubt keeps a small print with few roots from losing much.
+constexpr float agreementReach = 12.0f;
+constexpr std::size_t agreementRoots = quickRoots;
+constexpr double agreementDoubt = 2;
+constexpr double typicalAgreement = 3;
+constexpr double agreementWeight = 0.3;
 // Fewer pairs than this say too little about the turn to fit it again.
 constexpr int minimumRefined = 4;
 // A quick search first pairs each root's surroundings: the aroundCount minutiae of `b` nearest the
@@ -223,6 +232,7 @@ struct Scratch
     std::vector<std::array<float, 2>> shifts;
     std::vector<Minutia> laid;
     std::vector<Root> roots;
+    std::vector<Root> allRoots; // before the quick search drops the unpromising
     std::vector<std::pair<float, int>> around;
 };
 
@@ -442,6 +452,24 @@ int pairedAround(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prep
         }
     }
     return found;
+}
+
+// How many of the most alike roots, most alike first, the alignment lays onto each other.
+int agreeingRoots(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b,
+                  const std::vector<Root>& roots, const Alignment& alignment)
+{
+    int agreeing = 0;
+    for (std::size_t r = 0; r < std::min(roots.size(), agreementRoots); ++r) {
+        const auto ia = std::size_t(roots[r].a), ib = std::size_t(roots[r].b);
+        const auto [x, y] = alignment.laid(b.minutiae[ib].x, b.minutiae[ib].y);
+        const float dx = x - a.minutiae[ia].x, dy = y - a.minutiae[ia].y;
+        const int angle = (b.angles[ib] + alignment.turn) & 255;
+        if (dx * dx + dy * dy <= agreementReach * agreementReach &&
+            angleGap(a.angles[ia], angle) <= pairAngleSteps) {
+            ++agreeing;
+        }
+    }
+    return agreeing;
 }
 
 // Most roots of two different fingers pair almost nothing around them, while a finger's own root
@@ -696,6 +724,8 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
             }
         }
     }
+    std::vector<Root>& allRoots = scratch.allRoots;
+    allRoots.assign(scratch.roots.begin(), scratch.roots.end());
     if (search == Search::Quick) {
         keepPromising(a, b, scratch);
     }
@@ -722,6 +752,7 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
             bestPairs.swap(pairs);
         }
     }
+    best.agreeingRoots = agreeingRoots(a, b, allRoots, best);
     if (best.paired >= minimumRefined) {
         best.closeness = stretchedCloseness(a, b, best, bestPairs, scratch);
     }
@@ -757,8 +788,10 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, const Alignment
     layDown(b, alignment, laid);
     const auto [sharedA, sharedB] = sharedCounts(a, laid);
     const double paired = alignment.closeness;
+    const double agreement = std::pow(
+        (alignment.agreeingRoots + agreementDoubt) / (typicalAgreement + agreementDoubt), agreementWeight);
     return int(
-        std::lround(fullScore * paired * paired /
+        std::lround(fullScore * agreement * paired * paired /
                     (std::max(double(sharedA), minimumShared) * std::max(double(sharedB), minimumShared))));
 }
 

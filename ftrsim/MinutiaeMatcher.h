@@ -70,6 +70,9 @@ public:
         float shiftY = 0;
         float centreX = 0;
         float centreY = 0;
+        // How many of the most alike root pairs the alignment lays onto each other: a finger's own
+        // alignment is found through several, a chance likeness of two fingers mostly through one.
+        int agreeingRoots = 0;
 
         // A point of the laid set, moved onto the other's frame.
         std::pair<float, float> laid(float x, float y) const

@@ -236,10 +236,10 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 73);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 124);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 69);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 126);
     // A template of three samples gives another finger three chances.
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 138);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 142);
 }
 
 void TestScanner::libraryVersion_data()

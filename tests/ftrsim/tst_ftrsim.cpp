@@ -148,6 +148,7 @@ private slots:
     void unlikeTypesPairForLess();
     void unevenStretchStillPairs();
     void doubtfulMinutiaeWeighLess();
+    void chanceAlignmentsAgreeWithFewRoots();
     void captureShowsTheSensorWithoutTakingTheFinger();
     void toolFeedsTheLibrary();
 
@@ -835,6 +836,37 @@ void TestFtrsim::unevenStretchStillPairs()
     const int inPlace = MinutiaeMatcher::score(original, original);
     const int bent = MinutiaeMatcher::score(original, MinutiaeMatcher::prepare(stretched));
     QVERIFY2(bent > inPlace * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(bent).arg(inPlace)));
+}
+
+// A finger's own impressions are aligned through many of their most alike root pairs at once; two
+// fingers alike by chance through few. The score follows: the same pairs count for less when no
+// other root agrees.
+void TestFtrsim::chanceAlignmentsAgreeWithFewRoots()
+{
+    using ftrsim::MinutiaeMatcher;
+    const auto prepared = [](std::uint32_t number, std::uint32_t impression) {
+        MinutiaeMatcher::Prepared set = MinutiaeMatcher::prepare(
+            ftrsim::MinutiaeExtractor::extract(finger(number).impression(impression)));
+        MinutiaeMatcher::index(set);
+        return set;
+    };
+    int own = 0, chance = 0;
+    for (std::uint32_t number = 1; number <= 6; ++number) {
+        const MinutiaeMatcher::Prepared first = prepared(number, 1);
+        const MinutiaeMatcher::Alignment genuine = MinutiaeMatcher::align(first, prepared(number, 2));
+        const MinutiaeMatcher::Alignment impostor =
+            MinutiaeMatcher::align(first, prepared(number % 6 + 1, 2));
+        own += genuine.agreeingRoots;
+        chance += impostor.agreeingRoots;
+    }
+    QVERIFY2(own > 3 * chance, qPrintable(QStringLiteral("%1 against %2").arg(own).arg(chance)));
+
+    const MinutiaeMatcher::Prepared first = prepared(1, 1), second = prepared(1, 2);
+    MinutiaeMatcher::Alignment alignment = MinutiaeMatcher::align(first, second);
+    const int agreed = MinutiaeMatcher::score(first, second, alignment);
+    alignment.agreeingRoots = 1;
+    const int alone = MinutiaeMatcher::score(first, second, alignment);
+    QVERIFY2(alone < agreed * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(alone).arg(agreed)));
 }
 
 // False minutiae crowd where the skin is creased or wet, and the extractor marks them doubtful. The
