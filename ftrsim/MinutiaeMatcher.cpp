@@ -36,7 +36,10 @@ constexpr float unlikeTypeShare = 0.6f;
 // neighbouring measures apart.
 constexpr double fullScore = 1500;
 // Fewer shared minutiae than this do not make a small overlap count for more.
-constexpr double minimumShared = 16;
+constexpr double minimumShared = 12;
+// Pairs spread this far from their middle, or farther, count fully; pairs crowded closer count for
+// less, by the square root of their spread.
+constexpr double fullSpread = 80;
 // Pairs within about this distance tell how the skin stretched around a minutia; a weight of this
 // much stands for no stretch at all; the stretch is followed this many times, as each pass finds
 // more pairs to follow.
@@ -472,6 +475,27 @@ int agreeingRoots(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Pre
     return agreeing;
 }
 
+// How far the pairs lie from their middle in `a`, root mean square.
+float spreadOf(const MinutiaeMatcher::Prepared& a, const std::vector<Candidate>& pairs)
+{
+    if (pairs.empty()) {
+        return 0;
+    }
+    double sumX = 0, sumY = 0;
+    for (const Candidate& pair : pairs) {
+        sumX += a.minutiae[std::size_t(pair.a)].x;
+        sumY += a.minutiae[std::size_t(pair.a)].y;
+    }
+    const double n = double(pairs.size()), middleX = sumX / n, middleY = sumY / n;
+    double squares = 0;
+    for (const Candidate& pair : pairs) {
+        const double dx = a.minutiae[std::size_t(pair.a)].x - middleX,
+                     dy = a.minutiae[std::size_t(pair.a)].y - middleY;
+        squares += dx * dx + dy * dy;
+    }
+    return float(std::sqrt(squares / n));
+}
+
 // Most roots of two different fingers pair almost nothing around them, while a finger's own root
 // pairs its surroundings, where the skin stretches least; the roots not worth pairing through in
 // full are dropped.
@@ -756,6 +780,7 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     if (best.paired >= minimumRefined) {
         best.closeness = stretchedCloseness(a, b, best, bestPairs, scratch);
     }
+    best.pairSpread = spreadOf(a, bestPairs);
     return best;
 }
 
@@ -790,8 +815,9 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, const Alignment
     const double paired = alignment.closeness;
     const double agreement = std::pow(
         (alignment.agreeingRoots + agreementDoubt) / (typicalAgreement + agreementDoubt), agreementWeight);
+    const double spread = std::sqrt(std::min(double(alignment.pairSpread), fullSpread) / fullSpread);
     return int(
-        std::lround(fullScore * agreement * paired * paired /
+        std::lround(fullScore * agreement * spread * paired * paired /
                     (std::max(double(sharedA), minimumShared) * std::max(double(sharedB), minimumShared))));
 }
 

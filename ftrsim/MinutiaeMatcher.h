@@ -73,6 +73,9 @@ public:
         // How many of the most alike root pairs the alignment lays onto each other: a finger's own
         // alignment is found through several, a chance likeness of two fingers mostly through one.
         int agreeingRoots = 0;
+        // How far the pairs lie from their middle, in pixels (root mean square): two fingers alike by
+        // chance pair in a small part of the prints.
+        float pairSpread = 0;
 
         // A point of the laid set, moved onto the other's frame.
         std::pair<float, float> laid(float x, float y) const

@@ -149,6 +149,7 @@ private slots:
     void unevenStretchStillPairs();
     void doubtfulMinutiaeWeighLess();
     void chanceAlignmentsAgreeWithFewRoots();
+    void crowdedPairsCountForLess();
     void captureShowsTheSensorWithoutTakingTheFinger();
     void toolFeedsTheLibrary();
 
@@ -867,6 +868,32 @@ void TestFtrsim::chanceAlignmentsAgreeWithFewRoots()
     alignment.agreeingRoots = 1;
     const int alone = MinutiaeMatcher::score(first, second, alignment);
     QVERIFY2(alone < agreed * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(alone).arg(agreed)));
+}
+
+// Two fingers alike by chance pair in a small part of the prints. The same print squeezed into a
+// small part of the frame pairs as completely with itself, but for less.
+void TestFtrsim::crowdedPairsCountForLess()
+{
+    using ftrsim::Minutia;
+    using ftrsim::MinutiaeMatcher;
+    const std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    QVERIFY(found.size() > 20);
+    float middleX = 0, middleY = 0;
+    for (const Minutia& m : found) {
+        middleX += m.x / float(found.size());
+        middleY += m.y / float(found.size());
+    }
+    std::vector<Minutia> squeezed = found;
+    for (Minutia& m : squeezed) {
+        m.x = middleX + 0.4f * (m.x - middleX);
+        m.y = middleY + 0.4f * (m.y - middleY);
+    }
+    const MinutiaeMatcher::Prepared spread = MinutiaeMatcher::prepare(found);
+    const MinutiaeMatcher::Prepared crowded = MinutiaeMatcher::prepare(squeezed);
+    QCOMPARE(MinutiaeMatcher::align(crowded, crowded).paired, int(found.size()));
+    const int whole = MinutiaeMatcher::score(spread, spread);
+    const int small = MinutiaeMatcher::score(crowded, crowded);
+    QVERIFY2(small < whole * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(small).arg(whole)));
 }
 
 // False minutiae crowd where the skin is creased or wet, and the extractor marks them doubtful. The
