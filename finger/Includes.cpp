@@ -13,9 +13,9 @@ BioOperationContext boc;
 //   480: 5.3e-10  ("Max" reads as 0, which the library refuses.)
 // Measured on the 331,200 impostor comparisons the scale was fitted on (FVC2000 DB1-DB4, FVC2002
 // DB1, 100 synthetic fingers), no false match of the real fingers at 207 or above:
-//    60: 6.8%     76: 3.2%    113: 0.67%   126: 0.38%   156: 0.099%  169: 0.058%  196: 1.5e-4
-//   207: 9.4e-5  232: 3.9e-5  242: 3.3e-5  270: 1.5e-5  278: 1.2e-5  303: 3.0e-6  321: 3.0e-6
-//   340 and above: none
+//    60: 6.9%     76: 3.2%    113: 0.61%   126: 0.35%   156: 0.098%  169: 0.053%  196: 1.4e-4
+//   207: 9.4e-5  232: 3.3e-5  242: 2.7e-5  270: 2.1e-5  278: 1.5e-5  303: 6.0e-6  321: 6.0e-6
+//   340: 3.0e-6  360: 3.0e-6  381 and above: none
 const char* const M2PArray[M2PNUM] = {"  2", " 18", " 38", " 60", " 76", "113", "126", "156", "169",
                                       "196", "207", "232", "242", "270", "278", "303", "321", "340",
                                       "360", "381", "400", "420", "440", "460", "480", "Max"};

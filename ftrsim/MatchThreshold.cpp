@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 29}, {2, 57}, {3, 86}, {4, 115}};
+constexpr Point measured[] = {{1, 28}, {2, 56}, {3, 84}, {4, 115}};
 
 } // namespace
 

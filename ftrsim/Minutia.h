@@ -6,8 +6,9 @@ namespace ftrsim {
 
 // A ridge ending or bifurcation: position in frame pixels, and its direction in radians within
 // [0, 2 pi): an ending points away from its ridge, a bifurcation along its stem. Its quality, from
-// above 0 to 1, says how clear the ridges around it are and how much they run one way: creases, wet
-// blotches, pores and smudges give false minutiae where ridges are unclear or cross.
+// above 0 to 1, says how clear the ridges around it are, how much they run one way and whether it
+// lies crowded among others: creases, wet blotches, pores and smudges give false minutiae where
+// ridges are unclear or cross, and many close together.
 struct Minutia
 {
     enum Type : std::uint8_t

@@ -49,6 +49,11 @@ constexpr float fullQualityClarity = 0.5f;
 constexpr float fullQualityCoherence = 0.3f;
 constexpr float coherenceReachPerPeriod = 2.0f;
 constexpr float lowestQuality = 0.1f;
+// A finger's own minutiae rarely crowd: one with this many others within this many ridge periods
+// lies among pores, creases or a scar, and keeps this share of its quality.
+constexpr int crowdedNeighbours = 3;
+constexpr float crowdReachPerPeriod = 2.75f;
+constexpr float crowdedQualityShare = 0.3f;
 
 struct Field
 {
@@ -477,6 +482,25 @@ float MinutiaeExtractor::ridgePeriodOf(const GreyImage& frame)
     return flowOf(normalised(frame, mask), mask, inner).period;
 }
 
+void MinutiaeExtractor::doubtCrowded(std::vector<Minutia>& minutiae, float period)
+{
+    const float reach = crowdReachPerPeriod * period;
+    std::vector<int> near(minutiae.size(), 0);
+    for (std::size_t a = 0; a < minutiae.size(); ++a) {
+        for (std::size_t b = a + 1; b < minutiae.size(); ++b) {
+            if (distance(minutiae[a], minutiae[b]) < reach) {
+                ++near[a];
+                ++near[b];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < minutiae.size(); ++i) {
+        if (near[i] >= crowdedNeighbours) {
+            minutiae[i].quality = std::max(lowestQuality, minutiae[i].quality * crowdedQualityShare);
+        }
+    }
+}
+
 std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
 {
     const int w = frame.width, h = frame.height;
@@ -520,6 +544,7 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
         kept[i].quality = std::clamp(clarity[i] / fullQualityClarity, lowestQuality, 1.0f) *
                           std::clamp(coherence[i] / fullQualityCoherence, lowestQuality, 1.0f);
     }
+    doubtCrowded(kept, period);
     if (int(kept.size()) > maxMinutiae) {
         kept = selected(kept, clarity, middleOf(inner, w));
     }

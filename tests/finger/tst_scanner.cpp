@@ -236,10 +236,10 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
             ftrsim::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 63);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 62);
     QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 115);
     // A template of three samples gives another finger three chances.
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 129);
+    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 130);
 }
 
 void TestScanner::libraryVersion_data()

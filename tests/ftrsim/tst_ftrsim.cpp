@@ -150,6 +150,7 @@ private slots:
     void doubtfulMinutiaeWeighLess();
     void chanceAlignmentsAgreeWithFewRoots();
     void crowdedPairsCountForLess();
+    void crowdedMinutiaeAreDoubtful();
     void captureShowsTheSensorWithoutTakingTheFinger();
     void toolFeedsTheLibrary();
 
@@ -894,6 +895,34 @@ void TestFtrsim::crowdedPairsCountForLess()
     const int whole = MinutiaeMatcher::score(spread, spread);
     const int small = MinutiaeMatcher::score(crowded, crowded);
     QVERIFY2(small < whole * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(small).arg(whole)));
+}
+
+// Pores, creases and scars leave clusters of false minutiae; a finger's own lie farther apart. With
+// ridges 10 pixels apart, a minutia with three others within 27.5 pixels is doubtful, one with two is
+// not, and doubt never takes a quality to nothing.
+void TestFtrsim::crowdedMinutiaeAreDoubtful()
+{
+    using ftrsim::Minutia;
+    const auto at = [](float x, float y, float quality) {
+        Minutia m;
+        m.x = x;
+        m.y = y;
+        m.quality = quality;
+        return m;
+    };
+    std::vector<Minutia> minutiae = {
+        at(100, 100, 1.0f), at(115, 100, 1.0f), at(100, 115, 1.0f), at(115, 115, 0.2f), // a cluster
+        at(200, 200, 1.0f), at(220, 200, 1.0f), at(210, 215, 1.0f),                     // three apart
+        at(300, 100, 0.8f)};
+    ftrsim::MinutiaeExtractor::doubtCrowded(minutiae, 10);
+    QCOMPARE(minutiae[0].quality, 0.3f);
+    QCOMPARE(minutiae[1].quality, 0.3f);
+    QCOMPARE(minutiae[2].quality, 0.3f);
+    QCOMPARE(minutiae[3].quality, 0.1f);
+    for (std::size_t i = 4; i < 7; ++i) {
+        QCOMPARE(minutiae[i].quality, 1.0f);
+    }
+    QCOMPARE(minutiae[7].quality, 0.8f);
 }
 
 // False minutiae crowd where the skin is creased or wet, and the extractor marks them doubtful. The
