@@ -7,12 +7,12 @@
 // source tree) is run; --synthetic 0 leaves the synthetic fingers out; --quick runs 20 synthetic
 // fingers and skips the timing; --diagnose also says, for the genuine pairs, how the minutiae of
 // one impression find their partners in the other.
+#include "BenchFrames.h"
 #include "Enrollment.h"
 #include "FingerTemplate.h"
 #include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "MinutiaeMatcher.h"
-#include "ScannerFrame.h"
 #include "SyntheticFinger.h"
 
 #include <algorithm>
@@ -30,10 +30,8 @@ using namespace ftrsim;
 
 namespace {
 
-constexpr int impressions = 8;
+using BenchFrames::impressions;
 constexpr int enrolledImpressions = 3;
-constexpr int fvcFirstFinger = 101;
-constexpr int fvcFingers = 10;
 constexpr int timingPasses = 5;
 constexpr long measures[] = {2,   18,  38,  60,  76,  113, 126, 156, 169, 196, 207, 232, 242,
                              270, 278, 303, 321, 340, 360, 381, 400, 420, 440, 460, 480};
@@ -81,17 +79,15 @@ void add(FingerSet& set, std::size_t finger, const GreyImage& frame)
 bool loadFvc(const std::filesystem::path& folder, FingerSet* set)
 {
     set->name = folder.filename().string();
-    for (int f = 0; f < fvcFingers; ++f) {
+    for (int f = 0; f < BenchFrames::fvcFingers; ++f) {
         for (int i = 1; i <= impressions; ++i) {
-            const std::string file =
-                (folder / (std::to_string(fvcFirstFinger + f) + "_" + std::to_string(i) + ".pgm")).string();
-            GreyImage image;
+            GreyImage frame;
             std::string error;
-            if (!GreyImage::loadPgm(file, &image, &error)) {
+            if (!BenchFrames::loadFvcFrame(folder, f, i, &frame, &error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 return false;
             }
-            add(*set, std::size_t(f), ScannerFrame::fromImage(image));
+            add(*set, std::size_t(f), frame);
         }
     }
     return true;
@@ -100,13 +96,10 @@ bool loadFvc(const std::filesystem::path& folder, FingerSet* set)
 FingerSet synthetic(int fingers)
 {
     FingerSet set;
-    set.name =
-        "synthetic (realistic contact) " + std::to_string(fingers) + " x " + std::to_string(impressions);
+    set.name = BenchFrames::syntheticName(fingers);
     for (int f = 0; f < fingers; ++f) {
-        const SyntheticFinger finger(std::uint32_t(f + 1));
-        for (int i = 1; i <= impressions; ++i) {
-            add(set, std::size_t(f),
-                finger.impression(std::uint32_t(i), SyntheticFinger::Contact::Realistic));
+        for (const GreyImage& frame : BenchFrames::syntheticImpressions(f)) {
+            add(set, std::size_t(f), frame);
         }
     }
     return set;
@@ -416,13 +409,6 @@ void timing(const FingerSet& set)
         1000 * extractOne, 1000 * fastest, 1000 * reading, timingPasses, matches, largest);
 }
 
-std::filesystem::path fingerprintFolder()
-{
-    const char* overridden = std::getenv("TAVRIN_FINGERPRINTS");
-    return overridden && *overridden ? std::filesystem::path(overridden)
-                                     : std::filesystem::path(FINGERPRINTS_DIR);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -448,14 +434,9 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    const std::filesystem::path folder = fingerprintFolder();
-    if (names.empty() && std::filesystem::is_directory(folder)) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.is_directory()) {
-                names.push_back(entry.path().filename().string());
-            }
-        }
-        std::sort(names.begin(), names.end());
+    const std::filesystem::path folder = BenchFrames::fingerprintFolder();
+    if (names.empty()) {
+        names = BenchFrames::fvcSets(folder);
     }
     if (names.empty()) {
         std::printf("no FVC sets in %s\n", folder.string().c_str());
