@@ -15,7 +15,7 @@ constexpr int fvcFingers = 10;
 
 // $TAVRIN_FINGERPRINTS, or the shared folder beside the source tree.
 std::filesystem::path fingerprintFolder();
-// The sets in the folder, by name; the named ones when any are given.
+// The names of the sets in the folder, sorted.
 std::vector<std::string> fvcSets(const std::filesystem::path& folder);
 // Impression 1-8 of finger 0-9 of a set, placed on a frame as the reader delivers it.
 bool loadFvcFrame(const std::filesystem::path& set, int finger, int impression, ftrsim::GreyImage* frame,
