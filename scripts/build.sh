@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds into the given folder (default build/) with extra CMake arguments.
+# Configures and builds into the given folder (default build/) with extra CMake arguments, through
+# ccache when it is installed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build}"
 shift || true
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+    # Paths relative to the checkout, so that every clone and worktree shares one cache.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" -j 2
