@@ -54,6 +54,7 @@ constexpr int gridRowHeight = 28;
 const char* const idlePrompt = "按 [開始打卡] 鈕開始打卡";
 
 constexpr int dailyBackupCheckMilliseconds = 60 * 1000;
+const char* const connectionLostText = "與資料庫伺服器的連線中斷, 正在重新連線…";
 
 QString backupMessage(const AutomaticBackup::Outcome& outcome)
 {
@@ -106,6 +107,7 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
       punchPauseMilliseconds(PunchLoop::defaultPauseMilliseconds), m_db(db), m_sounds(sounds),
       m_clockTimer(new QTimer(this)), m_dailyBackupTimer(new QTimer(this))
 {
+    m_dailyBackupTimer->setObjectName(QStringLiteral("dailyBackupTimer"));
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("指模打卡系統"));
     exitAction->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -270,9 +272,9 @@ void TMainForm::listenToOtherStations()
         }
     });
     connect(notices, &WorkNotices::connectionLost, this,
-            [this] { setMessage(QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…")); });
+            [this] { setMessage(QString::fromUtf8(connectionLostText)); });
     connect(notices, &WorkNotices::connectionRestored, this, [this] {
-        if (message->text() == QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…")) {
+        if (message->text() == QString::fromUtf8(connectionLostText)) {
             setMessage(QString());
         }
     });
@@ -500,7 +502,18 @@ void TMainForm::dailyBackupCheck()
     if (!m_db.isOpen() || QApplication::activeModalWidget()) {
         return;
     }
-    if (const std::optional<AutomaticBackup::Outcome> outcome = m_dailyBackup.runDailyIfDue(m_db)) {
+    // A server away is said on the message line and tried again at the next check.
+    ConnectionRetryScope retrying;
+    std::optional<AutomaticBackup::Outcome> outcome;
+    try {
+        outcome = m_dailyBackup.runDailyIfDue(m_db);
+    } catch (const StoreUnavailable&) {
+        setMessage(QString::fromUtf8(connectionLostText));
+        return;
+    }
+    if (outcome) {
         setMessage(backupMessage(*outcome));
+    } else if (message->text() == QString::fromUtf8(connectionLostText)) {
+        setMessage(QString());
     }
 }

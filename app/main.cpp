@@ -1,9 +1,9 @@
+#include "app/StationApplication.h"
 #include "app/TMainForm.h"
 #include "clock/DesktopSounds.h"
 #include "gui/TYesNoForm.h"
 #include "store/quorvDatabase.h"
 
-#include <QApplication>
 #include <QSemaphore>
 #include <QThread>
 
@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
 {
     // A scanner library over libfprint runs GLib's default main context on its own thread.
     qputenv("QT_NO_GLIB", "1");
-    QApplication app(argc, argv);
+    StationApplication app(argc, argv);
     QApplication::setFont(TMainForm::stationFont());
 
     quorvDatabase db;

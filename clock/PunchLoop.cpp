@@ -8,6 +8,8 @@
 #include "finger/ScannerDisplay.h"
 #include "store/Clock.h"
 #include "store/ConnectionRetryScope.h"
+#include "store/DateTime.h"
+#include "store/PunchReceiptTable.h"
 #include "store/StoreUnavailable.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
@@ -79,37 +81,56 @@ void PunchLoop::attempt()
     }
     m_askedToPunchAgain = false;
     FTR_DATA sample{0, nullptr};
-    Identify(sample);
+    if (Identify(sample) == FTR_RETCODE_FAKE_SOURCE) {
+        emit messageChanged(QStringLiteral("指模被拒絕: 疑似假手指, 打卡沒有記錄."));
+        m_askedToPunchAgain = true; // stays until the next finger
+    }
     if (sample.dwSize == 0) {
         pause(failedCaptureMilliseconds);
         return;
     }
     std::optional<PunchResult> punched;
     DeferredSounds sounds(m_sounds);
+    const std::string receipt = PunchReceiptTable::newToken();
+    bool committing = false;
+    bool lost = false;
     try {
         ConnectionRetryScope retrying;
         UnitOfWork work(m_db);
         punched = punchFirstMatch(sounds);
+        if (punched) {
+            PunchReceiptTable::insert(m_db, receipt, DateTime::current());
+        }
+        committing = true;
         work.commit();
     } catch (const StoreUnavailable&) {
-        releaseData(sample);
-        waitForServer();
-        return;
+        lost = true;
     }
     releaseData(sample);
-    sounds.play();
-    // Shown only once committed: what the station says has happened is on disk.
-    if (punched && !punched->message.isEmpty()) {
-        emit messageChanged(punched->message);
+    // A connection lost while committing may have lost only the server's answer.
+    if (lost && !waitForServer(committing && punched ? receipt : std::string())) {
+        return;
     }
-    if (punched && punched->board) {
-        emit boardChanged(*punched->board);
+    if (punched) {
+        report(*punched, sounds);
     }
     emit promptChanged(QStringLiteral("把你手指離開指模機."));
     if (!punched && !stopping()) {
         emit messageChanged(QStringLiteral("找不到員工指模"));
     }
     pause(m_pauseMilliseconds);
+}
+
+// Said only once committed: what the station says has happened is on the server or the disk.
+void PunchLoop::report(const PunchResult& punched, DeferredSounds& sounds)
+{
+    sounds.play();
+    if (!punched.message.isEmpty()) {
+        emit messageChanged(punched.message);
+    }
+    if (punched.board) {
+        emit boardChanged(*punched.board);
+    }
 }
 
 // The first employee, oldest first, whose template matches the base sample is punched.
@@ -122,20 +143,47 @@ std::optional<PunchResult> PunchLoop::punchFirstMatch(Sounds& sounds)
     return ClockRules(m_db, sounds).punch(*employee);
 }
 
-// The punch in hand was rolled back with the lost connection; the employee is asked to punch again
-// once the server is back.
-void PunchLoop::waitForServer()
+// Reconnects; true when the punch whose receipt is given turns out committed. Without a receipt,
+// or when it is not there, the punch in hand was rolled back with the lost connection, and the
+// employee is asked to punch again once the server is back.
+bool PunchLoop::waitForServer(const std::string& receipt)
 {
     emit promptChanged(QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…"));
-    emit messageChanged(QStringLiteral("打卡沒有記錄."));
-    QString error;
-    while (!stopping() && !m_db.reconnect(error)) {
-        pause(reconnectMilliseconds);
+    if (receipt.empty()) {
+        emit messageChanged(QStringLiteral("打卡沒有記錄."));
     }
-    if (!stopping()) {
-        emit messageChanged(QStringLiteral("已重新連線到資料庫伺服器, 請再打卡."));
-        m_askedToPunchAgain = true;
+    for (;;) {
+        QString error;
+        while (!stopping() && !m_db.reconnect(error)) {
+            pause(reconnectMilliseconds);
+        }
+        if (stopping()) {
+            return false;
+        }
+        try {
+            if (!receipt.empty() && committed(receipt)) {
+                return true;
+            }
+            break;
+        } catch (const StoreUnavailable&) {
+            // Gone again before it could answer: ask once it is back.
+        }
     }
+    if (!receipt.empty()) {
+        emit messageChanged(QStringLiteral("打卡沒有記錄."));
+    }
+    emit messageChanged(QStringLiteral("已重新連線到資料庫伺服器, 請再打卡."));
+    m_askedToPunchAgain = true;
+    return false;
+}
+
+bool PunchLoop::committed(const std::string& receipt)
+{
+    ConnectionRetryScope retrying;
+    UnitOfWork reading(m_db, UnitOfWork::Read);
+    const bool found = PunchReceiptTable::exists(m_db, receipt);
+    reading.commit();
+    return found;
 }
 
 // A pause between attempts so that the same finger is not taken twice; an end cuts it short.

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <optional>
+#include <string>
 
+class DeferredSounds;
 class Sounds;
 class quorvDatabase;
 
@@ -40,7 +42,9 @@ private:
     bool stopping() const;
     void attempt();
     std::optional<PunchResult> punchFirstMatch(Sounds& sounds);
-    void waitForServer();
+    void report(const PunchResult& punched, DeferredSounds& sounds);
+    bool waitForServer(const std::string& receipt);
+    bool committed(const std::string& receipt);
     void pause(int milliseconds);
 
     quorvDatabase& m_db;

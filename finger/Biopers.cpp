@@ -17,25 +17,22 @@ struct Setting
     FTR_PARAM_VALUE value;
 };
 
-// Takes a buffer of the library's largest template size into `data`; false after reporting.
-bool takeTemplateBuffer(FTR_DATA& data)
+// Takes a buffer of the library's largest template size into `data`; the failure is reported.
+FTRAPI_RESULT takeTemplateBuffer(FTR_DATA& data)
 {
     FTR_PARAM_VALUE size = 0;
-    const FTRAPI_RESULT result = ScannerLibrary::instance().getParam(FTR_PARAM_MAX_TEMPLATE_SIZE, &size);
+    FTRAPI_RESULT result = ScannerLibrary::instance().getParam(FTR_PARAM_MAX_TEMPLATE_SIZE, &size);
+    data.pData = result == FTR_RETCODE_OK ? std::malloc(size) : nullptr;
+    if (result == FTR_RETCODE_OK && !data.pData) {
+        result = FTR_RETCODE_NO_MEMORY;
+    }
     if (result != FTR_RETCODE_OK) {
         wePrintError(result, 1);
         data.dwSize = 0;
-        data.pData = nullptr;
-        return false;
+        return result;
     }
     data.dwSize = std::uint32_t(size);
-    data.pData = std::malloc(size);
-    if (!data.pData) {
-        wePrintError(FTR_RETCODE_NO_MEMORY, 1);
-        data.dwSize = 0;
-        return false;
-    }
-    return true;
+    return FTR_RETCODE_OK;
 }
 
 void failWith(FTRAPI_RESULT result, FTR_DATA& data)
@@ -108,10 +105,10 @@ void cbControl(void* context, std::uint32_t stateMask, FTR_RESPONSE* response, s
     }
 }
 
-void Enroll(FTR_DATA& data)
+FTRAPI_RESULT Enroll(FTR_DATA& data)
 {
-    if (!takeTemplateBuffer(data)) {
-        return;
+    if (const FTRAPI_RESULT taken = takeTemplateBuffer(data); taken != FTR_RETCODE_OK) {
+        return taken;
     }
     FTR_ENROLL_DATA enrollData{sizeof(FTR_ENROLL_DATA), 0};
     boc.oType = BO_ENROLL;
@@ -120,13 +117,14 @@ void Enroll(FTR_DATA& data)
     if (result != FTR_RETCODE_OK) {
         failWith(result, data);
     }
+    return result;
 }
 
-void Identify(FTR_DATA& data)
+FTRAPI_RESULT Identify(FTR_DATA& data)
 {
     boc.oType = BO_IDENTIFY;
-    if (!takeTemplateBuffer(data)) {
-        return;
+    if (const FTRAPI_RESULT taken = takeTemplateBuffer(data); taken != FTR_RETCODE_OK) {
+        return taken;
     }
     FTRAPI_RESULT result = ScannerLibrary::instance().takeSample(&boc, FTR_PURPOSE_IDENTIFY, &data);
     if (result == FTR_RETCODE_OK) {
@@ -135,6 +133,7 @@ void Identify(FTR_DATA& data)
     if (result != FTR_RETCODE_OK) {
         failWith(result, data);
     }
+    return result;
 }
 
 void IdentifyCheck(FTR_DATA& data)

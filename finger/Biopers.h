@@ -11,10 +11,11 @@ bool SetSDKDefaultSettings();
 void cbControl(void* context, std::uint32_t stateMask, FTR_RESPONSE* response, std::uint32_t signal,
                FTR_BITMAP* frame);
 // Enrolls a finger. On success `data` holds the template in a buffer the caller then owns
-// (release it with releaseData); on failure its size is 0 and no buffer is held.
-void Enroll(FTR_DATA& data);
-// Takes a sample and makes it the base template; buffer and failure as for Enroll.
-void Identify(FTR_DATA& data);
+// (release it with releaseData); on failure its size is 0 and no buffer is held. Returns the
+// library's result.
+FTRAPI_RESULT Enroll(FTR_DATA& data);
+// Takes a sample and makes it the base template; buffer, failure and result as for Enroll.
+FTRAPI_RESULT Identify(FTR_DATA& data);
 // Compares the base template with the stored template in `data`; a match sets its size to 0.
 // The buffer stays the caller's.
 void IdentifyCheck(FTR_DATA& data);

@@ -129,7 +129,7 @@ void TFinger::ButEnrollClick()
 {
     releaseData(m_template);
     ControlsDisable();
-    Enroll(m_template);
+    m_fakeFingerRefused = Enroll(m_template) == FTR_RETCODE_FAKE_SOURCE;
     ControlsEnable();
 }
 

@@ -31,6 +31,8 @@ public:
     const FTR_DATA& templateRecord() const { return m_template; }
     // Hands the enrolled bytes over and releases the record; empty when none was taken.
     std::vector<std::uint8_t> takeTemplate();
+    // The last enrollment ended because its sample was refused as a fake finger.
+    bool fakeFingerRefused() const { return m_fakeFingerRefused; }
 
     // The scanner library's version, "unknown version" when it has none.
     static QString GetFTRSDKVersion();
@@ -61,6 +63,7 @@ private:
     void repaintLabels() override;
 
     FTR_DATA m_template{0, nullptr};
+    bool m_fakeFingerRefused = false;
     QImage m_frame; // prepared anew for each dialog
     DesktopSounds m_sounds;
 };

@@ -30,6 +30,25 @@ bool isGone(const GError* error)
            g_error_matches(error, FP_DEVICE_ERROR, FP_DEVICE_ERROR_PROTO);
 }
 
+// Cancelling runs libfprint's cancel handlers, which touch the device's state and sources: only
+// the thread that runs GLib's default main context, the reader's, may do that. Its capture waits
+// in that context, so the cancel is handed over as a source there; one queued before the capture
+// begins cancels it at its first turn.
+void cancelOnReaderThread(GCancellable* cancellable)
+{
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_HIGH);
+    g_source_set_callback(
+        source,
+        [](gpointer data) {
+            g_cancellable_cancel(static_cast<GCancellable*>(data));
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        g_object_ref(cancellable), g_object_unref);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+}
+
 } // namespace
 
 FprintReader::FprintReader() : m_thread([this] { loop(); }) {}
@@ -226,7 +245,7 @@ void FprintReader::stopWaiting()
 {
     std::unique_lock lock(m_mutex);
     if (m_capture == Capture::Running) {
-        g_cancellable_cancel(m_cancellable);
+        cancelOnReaderThread(m_cancellable);
         m_changed.wait(lock, [this] { return m_capture == Capture::Done; });
     }
     m_captured.reset();

@@ -4,7 +4,6 @@
 #include "store/DatabaseFileLock.h"
 #include "store/FirmCopy.h"
 #include "store/Schema.h"
-#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QDir>
@@ -65,32 +64,29 @@ bool DatabaseArchive::backup(quorvDatabase& db, const QString& archiveName)
     if (!db.isOpen())
         return fail(QStringLiteral("資料庫未開啟"));
     db.commit();
-    if (db.isServer())
-        return backupServer(db, archiveName);
-    // Under the write lock no commit comes between the checkpoint and the copy.
-    UnitOfWork work(db);
-    QString error;
-    if (!db.checkpointAll(error))
-        return fail(error);
-    const bool written = m_archive.Backup({db.filePath()}, archiveName);
-    work.commit();
-    return written || fail(m_archive.errorText());
-}
-
-// The server's tables have no file of their own: a snapshot of them, copied into a new embedded
-// database, is the file the archive holds. Stations go on punching meanwhile.
-bool DatabaseArchive::backupServer(quorvDatabase& db, const QString& archiveName)
-{
-    const QString fileName = db.databaseName() + QStringLiteral(".qor");
+    // The archive reads a copy: the station's own file is read by SQLite alone (see copyFileTo).
+    const QString fileName =
+        db.isServer() ? db.databaseName() + QStringLiteral(".qor") : QFileInfo(db.filePath()).fileName();
     QTemporaryDir staging(stagingPattern(db.rootPath(), fileName, "backup"));
     if (!staging.isValid())
         return fail(QStringLiteral("無法建立暫存資料夾: %1").arg(staging.errorString()));
     const QString snapshot = QDir(staging.path()).filePath(fileName);
-    std::vector<FirmCopy::Count> counts;
+    if (!snapshotInto(db, snapshot))
+        return false;
+    // Stored under the database's own name, as archives have always named it.
+    const QString storedName = db.isServer() ? snapshot : db.filePath();
+    return m_archive.BackupNamed({{snapshot, storedName}}, archiveName) || fail(m_archive.errorText());
+}
+
+// One committed state of the database as a file of its own: the server's tables copied into a new
+// embedded database, or the embedded file copied page by page. Stations go on punching meanwhile.
+bool DatabaseArchive::snapshotInto(quorvDatabase& db, const QString& snapshot)
+{
     QString error;
-    if (!FirmCopy::intoNewFile(db, snapshot, counts, error))
-        return fail(error);
-    return m_archive.Backup({snapshot}, archiveName) || fail(m_archive.errorText());
+    if (!db.isServer())
+        return db.copyFileTo(snapshot, error) || fail(error);
+    std::vector<FirmCopy::Count> counts;
+    return FirmCopy::intoNewFile(db, snapshot, counts, error) || fail(error);
 }
 
 QString DatabaseArchive::stage(const QString& archiveName, const QString& folder, const QString& fileName)

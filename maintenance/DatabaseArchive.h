@@ -12,9 +12,9 @@ class DatabaseArchive
 public:
     explicit DatabaseArchive(TBackupFile& archive) : m_archive(archive) {}
 
-    // Archives the open database as one consistent file: under the write lock, once the
-    // write-ahead log has been copied into it. Commits made before the call are all in it. A
-    // server's database is archived as the same file, made from one snapshot of its tables.
+    // Archives the open database as one consistent file, copied from one snapshot: commits made
+    // before the call are all in it. A server's database is archived as the same file, made from
+    // one snapshot of its tables.
     bool backup(quorvDatabase& db, const QString& archiveName);
     // Replaces the database file, which no process may have open, by the one in the archive. The
     // archive's file goes to a temporary file beside it first and is put in place only when it is
@@ -33,7 +33,7 @@ public:
 
 private:
     bool fail(const QString& text);
-    bool backupServer(quorvDatabase& db, const QString& archiveName);
+    bool snapshotInto(quorvDatabase& db, const QString& snapshot);
     // Writes the archive's file named fileName into the folder and checks it; its path, or empty.
     QString stage(const QString& archiveName, const QString& folder, const QString& fileName);
     bool settleLog(const QString& databaseFile);

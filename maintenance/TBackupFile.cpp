@@ -96,12 +96,12 @@ public:
     {
     }
 
-    bool run(const QStringList& files, QString& error);
+    bool run(const QList<TBackupFile::Source>& sources, QString& error);
 
 private:
     ArchiveVolumeWriter& volume() { return *m_volumes.back(); }
     bool openVolume(QString& error);
-    bool writeFile(const QString& name, QString& error);
+    bool writeFile(const TBackupFile::Source& source, QString& error);
     bool writeSegment(QFile& file, const QString& name, ChunkPipeline& pipeline, QString& error);
     bool writeChunk(ChunkPipeline& pipeline, const QString& name, QString& error);
     bool readAhead(QFile& file, const QString& name, ChunkPipeline& pipeline, QString& error);
@@ -119,27 +119,27 @@ private:
     qint64 m_fileWritten = 0;
 };
 
-bool BackupRun::run(const QStringList& files, QString& error)
+bool BackupRun::run(const QList<TBackupFile::Source>& sources, QString& error)
 {
     if (m_archive.MaxSize() < 0) {
         error = QStringLiteral("大小限制是負數");
         return false;
     }
     reportProgress(m_archive, m_archiveName, 0);
-    QStringList existing;
-    for (const QString& listed : files) {
-        const QFileInfo info(listed.trimmed());
+    QList<TBackupFile::Source> existing;
+    for (const TBackupFile::Source& listed : sources) {
+        const QFileInfo info(listed.path.trimmed());
         if (!info.exists())
             continue;
-        existing << listed.trimmed();
+        existing.append({listed.path.trimmed(), listed.storedName});
         m_total += info.size();
     }
     if (!openVolume(error) || !volume().writeText(m_archive.title().toUtf8(), error) ||
         !volume().writeInt(qint32(quint32(m_total)), error) ||
-        !volume().writeInt(qint32(files.size()), error))
+        !volume().writeInt(qint32(sources.size()), error))
         return false;
-    for (const QString& name : existing) {
-        if (!writeFile(name, error))
+    for (const TBackupFile::Source& source : existing) {
+        if (!writeFile(source, error))
             return false;
     }
     if (!volume().writeInt(0, error) || !volume().finish(error) || !commit(error))
@@ -156,8 +156,9 @@ bool BackupRun::openVolume(QString& error)
     return volume().create(name, error);
 }
 
-bool BackupRun::writeFile(const QString& name, QString& error)
+bool BackupRun::writeFile(const TBackupFile::Source& source, QString& error)
 {
+    const QString& name = source.path;
     QFile file(name);
     if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         error = QStringLiteral("無法讀取 %1: %2").arg(name, file.errorString());
@@ -167,7 +168,8 @@ bool BackupRun::writeFile(const QString& name, QString& error)
     m_fileRead = 0;
     m_fileWritten = 0;
     const quint32 date = DosDateTime::pack(QFileInfo(name).lastModified());
-    if (!volume().writeText(name.toUtf8(), error) || !volume().writeInt(qint32(date), error))
+    const QString& stored = source.storedName.isEmpty() ? name : source.storedName;
+    if (!volume().writeText(stored.toUtf8(), error) || !volume().writeInt(qint32(date), error))
         return false;
     ChunkPipeline pipeline(ChunkPipeline::Direction::Compress, zlibLevel(m_archive.compressionLevel()),
                            m_archive.threadCount());
@@ -525,9 +527,17 @@ TBackupFile::TBackupFile() : m_threads(int(std::max(1u, std::thread::hardware_co
 
 bool TBackupFile::Backup(const QStringList& files, const QString& archiveName)
 {
+    QList<Source> sources;
+    for (const QString& file : files)
+        sources.append({file, {}});
+    return BackupNamed(sources, archiveName);
+}
+
+bool TBackupFile::BackupNamed(const QList<Source>& sources, const QString& archiveName)
+{
     m_error.clear();
     BackupRun run(*this, archiveName);
-    return run.run(files, m_error);
+    return run.run(sources, m_error);
 }
 
 bool TBackupFile::Restore(const QString& archiveName, const QString& folder)

@@ -37,9 +37,17 @@ public:
     // answering false stops the run. Without a handler the run goes on.
     std::function<bool(int volume)> OnNeedDisk;
 
+    // A file to archive, stored under another name when one is given.
+    struct Source
+    {
+        QString path;
+        QString storedName;
+    };
+
     // Writes every listed file that exists into the archive. False with errorText() on failure;
     // the archive is written under temporary names, so a failure leaves any old archive as it was.
     bool Backup(const QStringList& files, const QString& archiveName);
+    bool BackupNamed(const QList<Source>& sources, const QString& archiveName);
     // Writes every file of the archive into the folder under its bare name. Nothing is replaced
     // unless the whole archive reads back sound.
     bool Restore(const QString& archiveName, const QString& folder);

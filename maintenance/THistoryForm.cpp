@@ -144,7 +144,18 @@ QList<std::int32_t> THistoryForm::selectedEmployees() const
 
 void THistoryForm::removeActionExecute()
 {
-    if (!TYesNoForm::askYesNo(QStringLiteral("刪除這些上班記錄嗎?"), this))
+    if (historyDate->date() > today()) {
+        TYesNoForm::showMessage(QStringLiteral("不可以清除今天以後的上班記錄."), this);
+        return;
+    }
+    const QModelIndexList rows = grid->selectionModel()->selectedRows();
+    qint64 records = 0;
+    for (const QModelIndex& index : rows)
+        records += grid->item(index.row(), 2)->text().toLongLong();
+    const QString question = QStringLiteral("將刪除 %1 個員工的 %2 個上班記錄.\n刪除這些上班記錄嗎?")
+                                 .arg(rows.size())
+                                 .arg(records);
+    if (!TYesNoForm::askYesNo(question, this))
         return;
     HistoryRemoval::remove(m_db, historyDate->date(), selectedEmployees());
     refreshHistory();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 EditorForm::EditorForm(QWidget* owner)
     : QDialog(owner),
@@ -27,6 +28,28 @@ void EditorForm::refuse(QLineEdit* field, const QString& text)
     TYesNoForm::showMessage(text, this);
     field->selectAll();
     field->setFocus();
+}
+
+bool EditorForm::lengthsFit(std::initializer_list<TextLimit> limits)
+{
+    for (const TextLimit& limit : limits) {
+        auto* line = qobject_cast<QLineEdit*>(limit.field);
+        auto* block = qobject_cast<QPlainTextEdit*>(limit.field);
+        const QString text = line ? line->text() : block->toPlainText();
+        if (text.size() <= limit.maxLength)
+            continue;
+        const QString message =
+            QStringLiteral("%1最多 %2 個字.").arg(QString::fromUtf8(limit.label)).arg(limit.maxLength);
+        if (line) {
+            refuse(line, message);
+        } else {
+            TYesNoForm::showMessage(message, this);
+            block->selectAll();
+            block->setFocus();
+        }
+        return false;
+    }
+    return true;
 }
 
 void EditorForm::onEnter(QWidget* field, bool withTab, std::function<void()> handler)

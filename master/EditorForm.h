@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <initializer_list>
+
 class QAction;
 class QLineEdit;
 class QWidget;
@@ -23,8 +25,18 @@ public slots:
 protected:
     explicit EditorForm(QWidget* owner);
 
+    struct TextLimit
+    {
+        QWidget* field; // a QLineEdit or a QPlainTextEdit
+        const char* label;
+        int maxLength;
+    };
+
     // Shows the message, selects all of `field` and gives it the focus.
     void refuse(QLineEdit* field, const QString& text);
+    // Refuses the first field longer than its limit, which is what the windows and reports show
+    // whole; the text stays as typed. True when every field fits.
+    bool lengthsFit(std::initializer_list<TextLimit> limits);
     // Enter (and Tab when `withTab`) in `field` runs `handler`, which the key then reaches no further.
     void onEnter(QWidget* field, bool withTab, std::function<void()> handler);
     // Enter or Tab in each field: an empty trimmed `name` is refused with `nameFault`, else the

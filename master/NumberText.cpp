@@ -4,15 +4,27 @@ namespace {
 
 constexpr int maxDigits = 9;
 
+bool isSeparator(QChar c)
+{
+    return c == u' ' || c == u',' || c == u'\u3000' || c == u'\uFF0C';
+}
+
 } // namespace
 
-QString NumberText::clean(const QString& text)
+std::optional<QString> NumberText::number(const QString& text)
 {
     QString digits;
     for (const QChar c : text) {
         if (c >= u'0' && c <= u'9') {
             digits += c;
+        } else if (c >= u'\uFF10' && c <= u'\uFF19') {
+            digits += QChar(u'0' + (c.unicode() - u'\uFF10'));
+        } else if (!isSeparator(c)) {
+            return std::nullopt;
         }
     }
-    return digits.right(maxDigits);
+    if (digits.size() > maxDigits) {
+        return std::nullopt;
+    }
+    return digits;
 }

@@ -72,5 +72,12 @@ void TBranchForm::saveActionExecute()
         refuse(district, QStringLiteral("分行地區錯誤."));
         return;
     }
+    if (!lengthsFit({{name, "分行名稱", 20},
+                     {district, "分行地區", 20},
+                     {phone, "分行電話", 20},
+                     {address, "分行地址", 100},
+                     {remark, "備註", 200}})) {
+        return;
+    }
     accept();
 }

@@ -250,21 +250,23 @@ Employee TEmployeeForm::record() const
 
 bool TEmployeeForm::checkId()
 {
-    id->setText(NumberText::clean(id->text()));
-    if (id->text().toInt() < 1) {
+    const std::optional<QString> number = NumberText::number(id->text());
+    if (!number || number->toInt() < 1) {
         refuse(id, QStringLiteral("員工編號錯誤."));
         return false;
     }
+    id->setText(*number);
     return true;
 }
 
 bool TEmployeeForm::checkSalary()
 {
-    salary->setText(NumberText::clean(salary->text()));
-    if (salary->text().isEmpty()) {
+    const std::optional<QString> number = NumberText::number(salary->text());
+    if (!number || number->isEmpty()) {
         refuse(salary, QStringLiteral("薪資錯誤."));
         return false;
     }
+    salary->setText(*number);
     return true;
 }
 
@@ -296,6 +298,17 @@ void TEmployeeForm::saveActionExecute()
     }
     address->setPlainText(cutTrailingLineBreaks(address->toPlainText()));
     remark->setPlainText(cutTrailingLineBreaks(remark->toPlainText()));
+    if (!lengthsFit({{name, "名稱", 20},
+                     {hkid, "身份證號碼", 12},
+                     {phone, "電話", 20},
+                     {email, "電郵", 50},
+                     {urgentPerson, "緊急聯絡人姓名", 20},
+                     {urgentPhone, "緊急聯絡人電話", 20},
+                     {urgentRelation, "緊急聯絡人關係", 10},
+                     {address, "地址", 100},
+                     {remark, "備註", 200}})) {
+        return;
+    }
     accept();
 }
 
@@ -310,14 +323,17 @@ void TEmployeeForm::figerButtonClick()
 {
     fingerTemplate.clear();
     std::vector<std::uint8_t> taken;
+    bool fake = false;
     {
         TFinger dialog(this);
         dialog.show();
         dialog.ButEnrollClick();
         taken = dialog.takeTemplate();
+        fake = dialog.fakeFingerRefused();
     }
     if (taken.empty()) {
-        TYesNoForm::showMessage(QStringLiteral("無法讀取指模機."), this);
+        TYesNoForm::showMessage(
+            fake ? QStringLiteral("指模被拒絕: 疑似假手指.") : QStringLiteral("無法讀取指模機."), this);
         return;
     }
     // Two employees with one finger: the punch would go to whichever comes first.

@@ -70,8 +70,8 @@ private:
     QWidget* buildFields();
     QWidget* buildUrgentGroup();
     void bindKeys();
-    // Cleans `id`; false after refusing a number below 1.
+    // Cleans `id`; false after refusing a text that is no number, or one below 1.
     bool checkId();
-    // Cleans `salary`; false after refusing an empty one.
+    // Cleans `salary`; false after refusing a text that is no number, or an empty one.
     bool checkSalary();
 };

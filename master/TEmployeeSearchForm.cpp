@@ -104,7 +104,9 @@ QString TEmployeeSearchForm::nothingFoundText() const
 
 void TEmployeeSearchForm::idKeyDown()
 {
-    id->setText(NumberText::clean(id->text()));
+    // A text that is no number stays as typed, for the search to refuse.
+    if (const std::optional<QString> number = NumberText::number(id->text()))
+        id->setText(*number);
     name->selectAll();
     name->setFocus();
     loadPage();

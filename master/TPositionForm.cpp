@@ -272,6 +272,9 @@ void TPositionForm::saveActionExecute()
         refuse(name, QStringLiteral("職位名稱錯誤."));
         return;
     }
+    if (!lengthsFit({{name, "職位名稱", 20}, {description, "形容", 40}})) {
+        return;
+    }
     if (hoursChanged) {
         const QString fault = hours().validate();
         if (!fault.isEmpty()) {

@@ -292,16 +292,20 @@ bool TTCReportForm::editDetailRow(int row)
         TYesNoForm::showMessage(QStringLiteral("上班記錄已不存在."), this);
         return false;
     }
+    const WorkCorrection::Texts shown = WorkCorrection::textsOf(*work);
     TWorkForm form(this);
-    form.setTexts(WorkCorrection::textsOf(*work));
-    if (!runWorkForm(form))
+    form.setTexts(shown);
+    form.setHeading(WorkCorrection::heading(m_db, *work));
+    std::optional<Work> saved;
+    form.setSaver([&](const WorkCorrection::Texts& typed) {
+        const WorkCorrection::Outcome outcome = WorkCorrection::save(m_db, oid, shown, typed, m_editor);
+        if (outcome.saved)
+            saved = outcome.work;
+        return TWorkForm::Refusal{outcome.error, outcome.field};
+    });
+    if (!runWorkForm(form) || !saved)
         return false;
-    const WorkCorrection::Outcome outcome = WorkCorrection::save(m_db, oid, form.texts(), m_editor);
-    if (!outcome.saved) {
-        TYesNoForm::showMessage(outcome.error, this);
-        return false;
-    }
-    setRow(gridDetail, row - 1, AttendanceReport::recordRow(kind, outcome.work));
+    setRow(gridDetail, row - 1, AttendanceReport::recordRow(kind, *saved));
     markCorrected(row - 1);
     return true;
 }

@@ -1,10 +1,12 @@
 #include "TWorkForm.h"
 
 #include "gui/FormAction.h"
+#include "gui/TYesNoForm.h"
 
 #include <QAction>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,8 +41,9 @@ QString typedTime(const QLineEdit* edit)
 } // namespace
 
 TWorkForm::TWorkForm(QWidget* owner)
-    : QDialog(owner), enterTime(timeEdit("enterTime", this)), leaveTime(timeEdit("leaveTime", this)),
-      lateEnter(namedEdit("lateEnter", this)), lateLeave(namedEdit("lateLeave", this)),
+    : QDialog(owner), heading(new QLabel(this)), enterTime(timeEdit("enterTime", this)),
+      leaveTime(timeEdit("leaveTime", this)), lateEnter(namedEdit("lateEnter", this)),
+      lateLeave(namedEdit("lateLeave", this)),
       saveAction(FormAction::make(this, "saveAction", QStringLiteral("儲存"), QStringLiteral("儲存更改"),
                                   Qt::Key_F5)),
       removeAction(FormAction::make(this, "removeAction", QStringLiteral("取消"), QStringLiteral("取消更改"),
@@ -49,6 +52,7 @@ TWorkForm::TWorkForm(QWidget* owner)
     setObjectName(QStringLiteral("TWorkForm"));
     setWindowTitle(QStringLiteral("更改上班記錄"));
     setModal(true);
+    heading->setObjectName(QStringLiteral("heading"));
     connect(saveAction, &QAction::triggered, this, &TWorkForm::saveActionExecute);
     connect(removeAction, &QAction::triggered, this, &TWorkForm::removeActionExecute);
 
@@ -62,6 +66,7 @@ TWorkForm::TWorkForm(QWidget* owner)
     buttons->addWidget(FormAction::button(saveAction, this));
     buttons->addWidget(FormAction::button(removeAction, this));
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
     layout->addLayout(fields);
     layout->addLayout(buttons);
 }
@@ -79,9 +84,43 @@ WorkEditTexts TWorkForm::texts() const
     return {typedTime(enterTime), typedTime(leaveTime), lateEnter->text(), lateLeave->text()};
 }
 
+void TWorkForm::setHeading(const QString& text)
+{
+    heading->setText(text);
+}
+
 void TWorkForm::saveActionExecute()
 {
-    accept();
+    const Refusal refusal = m_saver ? m_saver(texts()) : Refusal{};
+    if (refusal.text.isEmpty()) {
+        accept();
+        return;
+    }
+    TYesNoForm::showMessage(refusal.text, this);
+    QLineEdit* edit = fieldEdit(refusal.field);
+    if (!edit) {
+        reject();
+        return;
+    }
+    edit->setFocus();
+    edit->selectAll();
+}
+
+QLineEdit* TWorkForm::fieldEdit(WorkEditField field) const
+{
+    switch (field) {
+    case WorkEditField::EnterTime:
+        return enterTime;
+    case WorkEditField::LeaveTime:
+        return leaveTime;
+    case WorkEditField::LateEnter:
+        return lateEnter;
+    case WorkEditField::LateLeave:
+        return lateLeave;
+    case WorkEditField::None:
+        break;
+    }
+    return nullptr;
 }
 
 void TWorkForm::removeActionExecute()

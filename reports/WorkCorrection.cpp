@@ -3,6 +3,7 @@
 #include "AttendanceText.h"
 
 #include "store/Clock.h"
+#include "store/EmployeeTable.h"
 #include "store/UnitOfWork.h"
 #include "store/WorkChangeTable.h"
 #include "store/WorkTable.h"
@@ -12,6 +13,12 @@
 namespace {
 
 const QString timeError = QStringLiteral("時間錯誤.");
+const QString minutesError = QStringLiteral("分鐘必須是 -32768 至 32767 之間的整數.");
+
+QString aboutField(const QString& label, const QString& error)
+{
+    return label + QStringLiteral(": ") + error;
+}
 
 } // namespace
 
@@ -22,7 +29,8 @@ bool WorkCorrection::applyTimeText(DateTime& stamp, const QString& text)
     }
     const std::optional<int> hour = number(text.left(2));
     const std::optional<int> minute = number(text.mid(3, 2));
-    if (!hour || !minute) {
+    // Carrying 25:99 into the next day would store a time nobody typed.
+    if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
         return false;
     }
     const DateTime::Parts date = stamp.parts();
@@ -44,36 +52,65 @@ std::optional<Work> WorkCorrection::read(quorvDatabase& db, std::int64_t oid)
     return work;
 }
 
-WorkCorrection::Outcome WorkCorrection::save(quorvDatabase& db, std::int64_t oid, const Texts& texts,
-                                             std::optional<std::int64_t> editor)
+QString WorkCorrection::heading(quorvDatabase& db, const Work& work)
+{
+    UnitOfWork unit(db, UnitOfWork::Read);
+    const std::optional<Employee> employee = EmployeeTable::find(db, work.employee);
+    unit.commit();
+    const DateTime::Parts day = work.enter.parts();
+    const QString date = QStringLiteral("%1/%2/%3")
+                             .arg(day.year, 4, 10, QLatin1Char('0'))
+                             .arg(day.month, 2, 10, QLatin1Char('0'))
+                             .arg(day.day, 2, 10, QLatin1Char('0'));
+    if (!employee) {
+        return date;
+    }
+    return QStringLiteral("員工%1 %2, %3")
+        .arg(employee->id)
+        .arg(QString::fromStdString(employee->name), date);
+}
+
+WorkCorrection::Outcome WorkCorrection::save(quorvDatabase& db, std::int64_t oid, const Texts& shown,
+                                             const Texts& typed, std::optional<std::int64_t> editor)
 {
     Outcome outcome;
+    const auto refuse = [&outcome](WorkEditField field, const QString& text) {
+        outcome.field = field;
+        outcome.error = text;
+        return outcome;
+    };
     // Every refusal below leaves through the unit's destructor, which rolls back.
     UnitOfWork unit(db);
     const std::optional<Work> before = WorkTable::find(db, oid);
     if (!before) {
-        outcome.error = QStringLiteral("上班記錄已不存在.");
-        return outcome;
+        return refuse(WorkEditField::None, QStringLiteral("上班記錄已不存在."));
     }
     Work after = *before;
-    if (!applyTimeText(after.enter, texts.enterTime) || !applyTimeText(after.leave, texts.leaveTime)) {
-        outcome.error = timeError;
-        return outcome;
+    if (typed.enterTime != shown.enterTime && !applyTimeText(after.enter, typed.enterTime)) {
+        return refuse(WorkEditField::EnterTime, aboutField(QStringLiteral("上班時間"), timeError));
     }
-    const std::optional<std::int16_t> lateEnter = minutes(texts.lateEnter);
-    const std::optional<std::int16_t> lateLeave = minutes(texts.lateLeave);
-    if (!lateEnter || !lateLeave) {
-        outcome.error = QStringLiteral("分鐘必須是 -32768 至 32767 之間的整數.");
-        return outcome;
+    if (typed.leaveTime != shown.leaveTime && !applyTimeText(after.leave, typed.leaveTime)) {
+        return refuse(WorkEditField::LeaveTime, aboutField(QStringLiteral("下班時間"), timeError));
+    }
+    if (typed.lateEnter != shown.lateEnter) {
+        const std::optional<std::int16_t> lateEnter = minutes(typed.lateEnter);
+        if (!lateEnter) {
+            return refuse(WorkEditField::LateEnter, aboutField(QStringLiteral("遲到分鐘"), minutesError));
+        }
+        after.lateEnter = *lateEnter;
+    }
+    if (typed.lateLeave != shown.lateLeave) {
+        const std::optional<std::int16_t> lateLeave = minutes(typed.lateLeave);
+        if (!lateLeave) {
+            return refuse(WorkEditField::LateLeave, aboutField(QStringLiteral("早退分鐘"), minutesError));
+        }
+        after.lateLeave = *lateLeave;
     }
     // Equal stamps would turn the record into an open clock-in: out of every report, and the
     // employee's next punch would close it.
     if (after.enter == after.leave) {
-        outcome.error = QStringLiteral("上班時間與下班時間不可以相同.");
-        return outcome;
+        return refuse(WorkEditField::LeaveTime, QStringLiteral("上班時間與下班時間不可以相同."));
     }
-    after.lateEnter = *lateEnter;
-    after.lateLeave = *lateLeave;
     WorkTable::update(db, after);
     WorkChange change;
     change.work = oid;

@@ -9,4 +9,16 @@ struct WorkEditTexts
     QString leaveTime;
     QString lateEnter; // signed decimal
     QString lateLeave;
+
+    bool operator==(const WorkEditTexts&) const = default;
+};
+
+// The editor's field that a refusal is about.
+enum class WorkEditField
+{
+    None,
+    EnterTime,
+    LeaveTime,
+    LateEnter,
+    LateLeave
 };

@@ -126,6 +126,10 @@ CREATE TABLE IF NOT EXISTS WorkChange (
     lateLeaveAfter INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS WorkChangeEmployee ON WorkChange(employee);
 CREATE INDEX IF NOT EXISTS WorkChangeChanged ON WorkChange(changed);
+CREATE TABLE IF NOT EXISTS PunchReceipt (
+    token TEXT PRIMARY KEY,
+    made INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS PunchReceiptMade ON PunchReceipt(made);
 )sql";
 
 bool execute(sqlite3* db, const char* sql, QString& error)

@@ -94,7 +94,8 @@ std::vector<Work> WorkTable::ofEmployee(quorvDatabase& db, std::int64_t employee
 std::vector<WorkTable::EmployeeCount> WorkTable::countEnteredUpTo(quorvDatabase& db, const DateTime& bound)
 {
     Statement select(db, "SELECT e.id, e.name, count(*) FROM Work w JOIN Employee e ON e.oid = w.employee "
-                         "WHERE w.enter <= ? GROUP BY w.employee, e.id, e.name ORDER BY w.employee");
+                         "WHERE w.enter <= ? AND w.enter <> w.leave "
+                         "GROUP BY w.employee, e.id, e.name ORDER BY w.employee");
     select.bind(bound);
     std::vector<EmployeeCount> counts;
     while (select.next()) {
@@ -118,8 +119,9 @@ std::int64_t WorkTable::removeEnteredUpTo(quorvDatabase& db, const std::vector<s
     }
     // Walked in entry order, which is the order records were written in, so that each page of the
     // table is rewritten once and not once per employee.
-    Statement remove(db, "DELETE FROM Work INDEXED BY WorkEnter WHERE enter <= ? AND employee IN "
-                         "(SELECT e.oid FROM Employee e JOIN ChosenEmployee c ON c.id = e.id)");
+    Statement remove(
+        db, "DELETE FROM Work INDEXED BY WorkEnter WHERE enter <= ? AND enter <> leave AND employee IN "
+            "(SELECT e.oid FROM Employee e JOIN ChosenEmployee c ON c.id = e.id)");
     remove.bind(bound);
     remove.run();
     const std::int64_t removed = remove.changedRows();

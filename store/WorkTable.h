@@ -39,9 +39,11 @@ public:
         std::string employeeName;
         std::int64_t count = 0;
     };
-    // Per employee in table order, the records entered at or before `bound`, open ones included.
+    // Per employee in table order, the completed records entered at or before `bound`. An open
+    // record is no history: its employee is at work.
     static std::vector<EmployeeCount> countEnteredUpTo(quorvDatabase& db, const DateTime& bound);
-    // Removes the records of the employees with these employee numbers entered at or before `bound`.
+    // Removes the completed records of the employees with these employee numbers entered at or
+    // before `bound`.
     static std::int64_t removeEnteredUpTo(quorvDatabase& db, const std::vector<std::int32_t>& employeeIds,
                                           const DateTime& bound);
     static std::optional<Work> find(quorvDatabase& db, std::int64_t oid);

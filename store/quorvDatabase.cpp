@@ -149,19 +149,24 @@ bool quorvDatabase::openFile()
     if (!QFileInfo(path).isSymLink() && !QFileInfo::exists(path) && !createFile(path)) {
         return false;
     }
+    // Before SQLite opens the file: closing the lock's descriptor after a refusal would drop the
+    // locks SQLite holds for this process.
+    const bool locked = takeProcessLock(path);
+    const QString lockError = m_errorText;
     QString error;
     sqlite3* db = Schema::openIfSound(path, error);
     if (!db) {
         return fail(error);
+    }
+    if (!locked) {
+        sqlite3_close(db);
+        return fail(lockError);
     }
     if (!configure(db, error)) {
         sqlite3_close(db);
         return fail(error);
     }
     keep(std::make_unique<SqliteConnection>(*this, db));
-    if (!takeProcessLock(path)) {
-        return fail(m_errorText);
-    }
     const int missing = Schema::missingTables(db, error);
     if (missing < 0 || (missing > 0 && !Schema::create(db, error)) || !Schema::createAdded(db, error)) {
         return fail(error);
@@ -450,40 +455,37 @@ void quorvDatabase::close()
     m_sharedWithOtherProcess = false;
 }
 
-bool quorvDatabase::checkpointAll(QString& error)
+bool quorvDatabase::copyFileTo(const QString& path, QString& error)
 {
-    if (isServer()) {
-        return true;
-    }
-    // This connection's own transaction forbids it to checkpoint; a second one may, and with the
-    // write lock held here every frame in the log is one the checkpoint can copy.
     error.clear();
-    sqlite3* checkpointer = openConnection(filePath(), error);
-    if (!checkpointer) {
+    const QByteArray target = QFile::encodeName(path);
+    const int fd = ::open(target.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = QStringLiteral("無法建立 %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    // A reader of an older snapshot keeps frames from being copied; readers' units are short.
-    constexpr int attempts = 3000;
-    bool complete = false;
-    for (int attempt = 0; attempt < attempts && !complete; ++attempt) {
-        int logFrames = 0;
-        int copiedFrames = 0;
-        const int result = sqlite3_wal_checkpoint_v2(checkpointer, nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                                     &logFrames, &copiedFrames);
-        if (result != SQLITE_OK && result != SQLITE_BUSY) {
-            error = QString::fromUtf8(sqlite3_errmsg(checkpointer));
-            break;
+    ::close(fd);
+    // A connection of its own reads one snapshot whatever this thread's unit of work holds.
+    sqlite3* source = openConnection(filePath(), error);
+    sqlite3* copy = nullptr;
+    bool copied =
+        source && sqlite3_open_v2(target.constData(), &copy, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (copied) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+        copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+        if (!copied) {
+            error = QString::fromUtf8(sqlite3_errmsg(copy));
         }
-        complete = result == SQLITE_OK && logFrames == copiedFrames;
-        if (!complete) {
-            usleep(10000);
-        }
+    } else if (source) {
+        error = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "out of memory");
     }
-    if (!complete && error.isEmpty()) {
-        error = QStringLiteral("無法把記錄寫入資料庫: 記錄仍在使用中");
+    sqlite3_close(copy);
+    sqlite3_close(source);
+    if (!copied) {
+        ::unlink(target.constData());
     }
-    sqlite3_close(checkpointer);
-    return complete;
+    return copied;
 }
 
 QString quorvDatabase::filePath() const

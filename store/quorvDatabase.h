@@ -57,9 +57,11 @@ public:
     void commit();
     void rollback();
     void close();
-    // Copies every committed page of the write-ahead log into the database file, so that the file
-    // alone holds the whole database. Call while holding lock(): no commit can come in between.
-    bool checkpointAll(QString& error);
+    // Writes the embedded database as committed at the call into a new file at `path`, readable by
+    // the owner only, from one snapshot: stations go on punching meanwhile. SQLite does the reading:
+    // closing any other descriptor of the database file would drop the locks SQLite holds for this
+    // process, and another program could then take the log away under it.
+    bool copyFileTo(const QString& path, QString& error);
 
     QString rootPath() const { return m_rootPath; }
     QString databaseName() const { return m_databaseName; }

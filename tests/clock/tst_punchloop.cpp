@@ -4,16 +4,20 @@
 #include "MinutiaeExtractor.h"
 #include "MockClock.h"
 #include "RecordingSounds.h"
+#include "ServerProxy.h"
 #include "SyntheticFinger.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
 #include "TestFirm.h"
 #include "TestServer.h"
+#include "app/StationApplication.h"
 #include "app/TMainForm.h"
 #include "clock/PunchLoop.h"
 #include "finger/CancelOperation.h"
 #include "gui/TYesNoForm.h"
+#include "store/BackupRecordTable.h"
 #include "store/EmployeeTable.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QAction>
@@ -21,6 +25,7 @@
 #include <QProcess>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -56,11 +61,33 @@ QString tool(const QStringList& arguments)
 class Station
 {
 public:
-    Station() : firm(db), form(db, sounds)
+    enum DailyBackup
+    {
+        DailyBackupOn,
+        DailyBackupOff
+    };
+
+    // serverHost: where the station reaches the tests' server, when not straight.
+    explicit Station(DailyBackup daily = DailyBackupOn, const QString& serverHost = {})
+        : firm(db), form(db, sounds)
     {
         qputenv("FTRSIM_DEVICE", device.path().toLocal8Bit());
-        TYesNoForm::setHook([](const QString&, bool) { return true; });
+        if (!serverHost.isEmpty())
+            qputenv("TAVRIN_DATABASE", qgetenv("TAVRIN_DATABASE") + " host=" + serverHost.toLocal8Bit());
+        TYesNoForm::setHook([this](const QString& text, bool) {
+            dialogs << text;
+            return true;
+        });
         form.punchPauseMilliseconds = 100;
+        if (daily == DailyBackupOff) {
+            // The daily check then reads the settings at every round.
+            QVERIFY(db.open(QStringLiteral("Tavrin")));
+            UnitOfWork unit(db);
+            BackupRecord record;
+            record.everyday = false;
+            BackupRecordTable::insert(db, record);
+            unit.commit();
+        }
         form.show();
         branch = firm.addBranch("總行");
         position = firm.addPosition("職員", POsition::Punch, true);
@@ -107,6 +134,7 @@ public:
     TestFirm firm;
     RecordingSounds sounds;
     TMainForm form;
+    QStringList dialogs;
     std::int64_t branch = 0;
     std::int64_t position = 0;
 };
@@ -123,12 +151,15 @@ public:
 private slots:
     void fingerClocksInThenOut();
     void unknownFingerIsNotFound();
+    void fakeFingerIsSaidAndNotPunched();
     void firstEnrolledOfTwoAlikeIsPunched();
     void endWhileWaitingPunchesNobody();
     void withoutScannerTheStationStaysIdle();
     void scannerPulledOutWhileTakingFingersIsWaitedFor();
     void pulledOutScannerDoesNotSpin();
     void serverGoneUnderTheStation();
+    void windowOutlivesALongOutage();
+    void punchWhoseCommitAnswerWasLostCounts();
 };
 
 void TestPunchLoop::fingerClocksInThenOut()
@@ -161,6 +192,21 @@ void TestPunchLoop::unknownFingerIsNotFound()
     station.place(99, 1);
     QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("找不到員工指模"), 15000);
     QVERIFY(station.sounds.played.isEmpty());
+}
+
+void TestPunchLoop::fakeFingerIsSaidAndNotPunched()
+{
+    Station station;
+    const std::int64_t a = station.enroll(7, "阿明", 21);
+    QVERIFY(station.startTakingFingers());
+    tool({QStringLiteral("fake")});
+    station.place(21, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(),
+                              QStringLiteral("指模被拒絕: 疑似假手指, 打卡沒有記錄."), 15000);
+    QVERIFY(station.firm.workOf(a).empty());
+    // The next, real finger punches as ever.
+    station.place(21, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿明上班了."), 15000);
 }
 
 void TestPunchLoop::firstEnrolledOfTwoAlikeIsPunched()
@@ -299,5 +345,62 @@ void TestPunchLoop::serverGoneUnderTheStation()
     QCOMPARE(station.sounds.played, (QStringList{"beep", "exclamation"}));
 }
 
-QTEST_MAIN(TestPunchLoop)
+// An outage over many rounds of the window's periodic check: the window says so and goes on, an
+// action that needs the database is refused with a message, and the window is back with the server.
+void TestPunchLoop::windowOutlivesALongOutage()
+{
+    if (!TestServer::isConfigured()) {
+        QSKIP("needs the tests' database server (the _server run of this test)");
+    }
+    Station station(Station::DailyBackupOff);
+    auto* check = station.form.findChild<QTimer*>(QStringLiteral("dailyBackupTimer"));
+    QVERIFY(check && check->isActive());
+    check->setInterval(50);
+    QSignalSpy rounds(check, &QTimer::timeout);
+
+    serverScript(QStringLiteral("halt"));
+    const int roundsBefore = int(rounds.count());
+    QTRY_VERIFY_WITH_TIMEOUT(rounds.count() >= roundsBefore + 20, 30000);
+    QCOMPARE(station.form.message->text(), QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…"));
+    QVERIFY(station.dialogs.isEmpty());
+    QTest::keyClick(&station.form, Qt::Key_F9);
+    QCOMPARE(station.dialogs, QStringList{StationApplication::actionRefusedText()});
+
+    serverScript(QStringLiteral("resume"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QString(), 30000);
+    QVERIFY(station.form.settingAction->isEnabled());
+}
+
+// The server committed the clock-in, but its answer was lost with the connection: once connected
+// again the station says the punch counted, and the next placement clocks out.
+void TestPunchLoop::punchWhoseCommitAnswerWasLostCounts()
+{
+    if (!TestServer::isConfigured()) {
+        QSKIP("needs the tests' database server (the _server run of this test)");
+    }
+    ServerProxy proxy;
+    Station station(Station::DailyBackupOn, proxy.host());
+    const std::int64_t a = station.enroll(7, "阿明", 21);
+    QVERIFY(station.startTakingFingers());
+    proxy.cutAfterNextCommit();
+    station.place(21, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.hasCut(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿明上班了."), 30000);
+    QCOMPARE(station.sounds.played, QStringList{"beep"});
+    QCOMPARE(station.form.totalWork->text(), QStringLiteral("1"));
+
+    station.place(21, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QStringLiteral("員工阿明下班了."), 15000);
+    const std::vector<Work> records = station.firm.workOf(a);
+    QCOMPARE(records.size(), std::size_t(1));
+    QVERIFY(!records[0].isOpen());
+}
+
+int main(int argc, char* argv[])
+{
+    TestPunchLoop::initMain();
+    StationApplication app(argc, argv);
+    TestPunchLoop test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_punchloop.moc"

@@ -10,9 +10,13 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <glib.h>
+
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sched.h>
 
 using ftrsim::GreyImage;
 using ftrsim::SyntheticFinger;
@@ -71,6 +75,24 @@ GreyImage atResolution(const GreyImage& frame, double dotsPerInch)
     return image;
 }
 
+std::atomic<int> glibComplaints{0};
+
+void countComplaint(const gchar*, GLogLevelFlags level, const gchar* text, gpointer)
+{
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+        ++glibComplaints;
+        qWarning("GLib: %s", text);
+    }
+}
+
+// Every thread of the process, and those it starts, on the first processor it may use.
+void sharingOneProcessor(const cpu_set_t& set)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(task.toInt(), sizeof(set), &set);
+}
+
 } // namespace
 
 class TestFprint : public QObject
@@ -86,6 +108,7 @@ private slots:
     void enrollThenIdentifyOnTheReader();
     void templatesMatchAcrossLibraries();
     void cancelWhileWaiting();
+    void cancelFromAnotherThreadUpsetsNothing();
     void adminCapturesOneFrame();
     void framesComeAtTheSensorsResolution_data();
     void framesComeAtTheSensorsResolution();
@@ -195,6 +218,35 @@ void TestFprint::cancelWhileWaiting()
     QCOMPARE(feeder.waitingFrames, 3);
     // The capture was stopped, not left to eat the next finger.
     QVERIFY(!readerSample(5, 2).empty());
+}
+
+// The caller's thread ends the wait; libfprint's cancel must still run on the reader's own thread,
+// which it races most when both share one processor.
+void TestFprint::cancelFromAnotherThreadUpsetsNothing()
+{
+    cpu_set_t allowed;
+    QCOMPARE(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    sharingOneProcessor(one);
+    const GLogFunc previous = g_log_set_default_handler(countComplaint, nullptr);
+    glibComplaints = 0;
+    for (int round = 0; round < 20; ++round) {
+        Feeder feeder;
+        feeder.cancelAfter = 1 + round % 3;
+        Template sample;
+        QCOMPARE(m_reader->sampleOne(&feeder, &sample), FTRAPI_RESULT(FTR_RETCODE_CANCELED_BY_USER));
+    }
+    g_log_set_default_handler(previous, nullptr);
+    sharingOneProcessor(allowed);
+    QCOMPARE(glibComplaints.load(), 0);
+    QVERIFY(!readerSample(5, 3).empty());
 }
 
 void TestFprint::adminCapturesOneFrame()

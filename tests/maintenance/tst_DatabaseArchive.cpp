@@ -259,7 +259,6 @@ void TestDatabaseArchive::flippedBytesLeaveTheDatabaseSound()
 {
     TempFolder folder;
     makeDatabase(50);
-    const QByteArray archived = TestFiles::read("Tavrin.qor");
     {
         quorvDatabase db;
         QVERIFY(db.open(QStringLiteral("Tavrin")));
@@ -269,6 +268,12 @@ void TestDatabaseArchive::flippedBytesLeaveTheDatabaseSound()
     }
     const QByteArray whole = TestFiles::read("x.qbf");
     const QByteArray current = TestFiles::read("Tavrin.qor");
+    {
+        TBackupFile archive;
+        QVERIFY(DatabaseArchive(archive).restore("x.qbf", "Tavrin.qor"));
+    }
+    const QByteArray archived = TestFiles::read("Tavrin.qor");
+    TestFiles::write("Tavrin.qor", current);
     QVERIFY(current != archived);
     // A flip in a date, a folder of the stored name or an unused deflate code changes nothing
     // that is restored; any other must be refused.

@@ -74,6 +74,7 @@ private slots:
     void earlierDateLowersCountsAtOnce();
     void removesOnlyTheChosenEmployeesRecords_data();
     void removesOnlyTheChosenEmployeesRecords();
+    void dayAfterTodayIsRefused();
     void failurePartWayLeavesEveryRecord();
 
 private:
@@ -118,9 +119,10 @@ void TestHistoryForm::opensAYearBackCountingUpToTheLastSecond()
     QCOMPARE(form.windowTitle(), QStringLiteral("清除上班記錄"));
     QCOMPARE(form.historyDate->date(), Firm::pickedDay());
     QCOMPARE(form.grid->horizontalHeaderItem(2)->text(), QStringLiteral("上班記錄數量"));
-    // The closed, the open and the last-second records; not the next day's.
+    // The closed and the last-second records; not the next day's, nor the open one: its employee
+    // is at work.
     QCOMPARE(rowsOf(*form.grid),
-             (QList<QStringList>{{"11", "陳大文", "3"}, {"12", "李小明", "3"}, {"13", "黃美玲", "3"}}));
+             (QList<QStringList>{{"11", "陳大文", "2"}, {"12", "李小明", "2"}, {"13", "黃美玲", "2"}}));
 }
 
 void TestHistoryForm::earlierDateLowersCountsAtOnce()
@@ -129,7 +131,7 @@ void TestHistoryForm::earlierDateLowersCountsAtOnce()
     MockClock clock(DateTime::fromLocal(2026, 6, 15, 10));
     THistoryForm form(*m_db, nullptr);
     form.historyDate->setDate(QDate(2025, 6, 14));
-    QCOMPARE(form.grid->item(0, 2)->text(), QStringLiteral("2"));
+    QCOMPARE(form.grid->item(0, 2)->text(), QStringLiteral("1"));
     form.historyDate->setDate(QDate(2025, 5, 14));
     QCOMPARE(form.grid->rowCount(), 0);
 }
@@ -140,10 +142,15 @@ void TestHistoryForm::removesOnlyTheChosenEmployeesRecords_data()
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QList<int>>("left");
     QTest::addColumn<int>("rowsAfter");
-    // Each keeps its next-day record; the third employee, not chosen, keeps all four.
-    QTest::newRow("select all") << true << true << QList<int>{1, 1, 1} << 0;
-    QTest::newRow("two neighbouring rows") << false << true << QList<int>{1, 1, 4} << 1;
-    QTest::newRow("answer no") << true << false << QList<int>{4, 4, 4} << 3;
+    QTest::addColumn<QString>("question");
+    // Each keeps its open and next-day records; the third employee, not chosen, keeps all four.
+    QTest::newRow("select all") << true << true << QList<int>{2, 2, 2} << 0
+                                << QStringLiteral("將刪除 3 個員工的 6 個上班記錄.\n刪除這些上班記錄嗎?");
+    QTest::newRow("two neighbouring rows")
+        << false << true << QList<int>{2, 2, 4} << 1
+        << QStringLiteral("將刪除 2 個員工的 4 個上班記錄.\n刪除這些上班記錄嗎?");
+    QTest::newRow("answer no") << true << false << QList<int>{4, 4, 4} << 3
+                               << QStringLiteral("將刪除 3 個員工的 6 個上班記錄.\n刪除這些上班記錄嗎?");
 }
 
 void TestHistoryForm::removesOnlyTheChosenEmployeesRecords()
@@ -152,6 +159,7 @@ void TestHistoryForm::removesOnlyTheChosenEmployeesRecords()
     QFETCH(bool, answer);
     QFETCH(QList<int>, left);
     QFETCH(int, rowsAfter);
+    QFETCH(QString, question);
     Firm firm(*m_db);
     MockClock clock(DateTime::fromLocal(2026, 6, 15, 10));
     DialogRecorder dialogs(answer);
@@ -163,9 +171,23 @@ void TestHistoryForm::removesOnlyTheChosenEmployeesRecords()
     else
         form.grid->setRangeSelected(QTableWidgetSelectionRange(0, 0, 1, 2), true);
     QTest::keyClick(&form, Qt::Key_Delete);
-    QCOMPARE(dialogs.texts, QStringList{QStringLiteral("刪除這些上班記錄嗎?")});
+    QCOMPARE(dialogs.texts, QStringList{question});
     QCOMPARE(firm.allRecords(), left);
     QCOMPARE(form.grid->rowCount(), rowsAfter);
+}
+
+void TestHistoryForm::dayAfterTodayIsRefused()
+{
+    Firm firm(*m_db);
+    MockClock clock(DateTime::fromLocal(2025, 6, 15, 10));
+    DialogRecorder dialogs(true);
+    THistoryForm form(*m_db, nullptr);
+    form.historyDate->setDate(Firm::pickedDay().addDays(1));
+    QCOMPARE(form.grid->rowCount(), 3);
+    form.grid->selectAll();
+    form.removeAction->trigger();
+    QCOMPARE(dialogs.texts, QStringList{QStringLiteral("不可以清除今天以後的上班記錄.")});
+    QCOMPARE(firm.allRecords(), (QList<int>{4, 4, 4}));
 }
 
 void TestHistoryForm::failurePartWayLeavesEveryRecord()

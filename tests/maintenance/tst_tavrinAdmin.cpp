@@ -33,10 +33,10 @@ Run admin(const QStringList& arguments, const QString& folder, const QByteArray&
 class Writer
 {
 public:
-    explicit Writer(const QString& folder)
+    explicit Writer(const QString& folder, const QStringList& arguments = {})
     {
         m_process.setWorkingDirectory(folder);
-        m_process.start(qEnvironmentVariable("TAVRIN_WRITER_CHILD"));
+        m_process.start(qEnvironmentVariable("TAVRIN_WRITER_CHILD"), arguments);
         m_process.waitForStarted();
     }
     ~Writer()
@@ -71,6 +71,7 @@ public:
 
 private slots:
     void backupWhileAStationWrites();
+    void punchAfterTheStationsOwnArchiveSurvivesAKill();
     void restoreRefusedWhileAStationRuns();
     void verifyListsAndReportsDamage();
     void demoFirmIsEnrolledFromItsFingers();
@@ -146,6 +147,32 @@ void TestTavrinAdmin::backupWhileAStationWrites()
     held.bind(before);
     QVERIFY(held.next());
     QCOMPARE(held.integer(0), before);
+}
+
+// A station that archived its own database must keep its hold on the file: another program that
+// opens and closes the database beside it must not take the write-ahead log away under it.
+void TestTavrinAdmin::punchAfterTheStationsOwnArchiveSurvivesAKill()
+{
+    TAVRIN_SKIP_ON_SERVER();
+    TempFolder station;
+    qint64 last = 0;
+    {
+        Writer writer(station.path(), {"--archive", "own.qbf"});
+        const qint64 archived = writer.waitForCommits(5);
+        QVERIFY(archived > 0);
+        QVERIFY(QFileInfo::exists(station.file("own.qbf")));
+        const Run backup = admin({"backup", "beside.qbf"}, station.path());
+        QVERIFY2(backup.status == 0, qPrintable(backup.err));
+        last = writer.waitForCommits(int(archived) + 50);
+        QVERIFY(QFileInfo::exists(station.file("Tavrin.qor-wal")));
+    } // killed: nothing but the log holds the last commits
+
+    quorvDatabase db;
+    QVERIFY2(db.open(QStringLiteral("Tavrin")), qPrintable(db.errorText()));
+    Statement held(db, "SELECT count(*) FROM Work WHERE oid = ?");
+    held.bind(last);
+    QVERIFY(held.next());
+    QVERIFY2(held.integer(0) == 1, "a commit confirmed after the other program's backup was lost");
 }
 
 void TestTavrinAdmin::restoreRefusedWhileAStationRuns()

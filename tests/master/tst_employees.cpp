@@ -151,6 +151,8 @@ private slots:
     void keysCleanAndCheck();
     void savingStoresTheCleanedInput_data();
     void savingStoresTheCleanedInput();
+    void overlongTextIsRefusedAsTyped_data();
+    void overlongTextIsRefusedAsTyped();
     void noEditorWithoutBranchOrPosition();
     void proposedNumber_data();
     void proposedNumber();
@@ -160,6 +162,7 @@ private slots:
     void deletingAnEmployee();
     void enrollmentDialogTakesThreeSamples();
     void fakeFingerRaisesTheQuestion();
+    void fakeFingerRefusedInTheEditorIsSaidSo();
     void enrolledEmployeeClocksInAtOnce();
     void failedReenrollmentKeepsTheStoredTemplate();
     void duplicateFingerIsQuestioned();
@@ -175,13 +178,20 @@ void TestEmployees::keysCleanAndCheck_data()
     QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<QString>("checked"); // the field the key acted on
     QTest::addColumn<QString>("checkedText");
+    QTest::newRow("id with blanks and a comma") << "id"
+                                                << "12 3,4"
+                                                << ""
+                                                << "0"
+                                                << ""
+                                                << "id"
+                                                << "1234";
     QTest::newRow("id with letters") << "id"
                                      << "12a-34"
                                      << ""
                                      << "0"
-                                     << ""
+                                     << "員工編號錯誤."
                                      << "id"
-                                     << "1234";
+                                     << "12a-34";
     QTest::newRow("id of zeros") << "id"
                                  << "0000"
                                  << ""
@@ -189,13 +199,13 @@ void TestEmployees::keysCleanAndCheck_data()
                                  << "員工編號錯誤."
                                  << "id"
                                  << "0000";
-    QTest::newRow("eleven digits") << "id"
-                                   << "12345678901"
-                                   << ""
-                                   << "0"
-                                   << ""
-                                   << "id"
-                                   << "345678901";
+    QTest::newRow("ten digits") << "id"
+                                << "1234567890"
+                                << ""
+                                << "0"
+                                << "員工編號錯誤."
+                                << "id"
+                                << "1234567890";
     QTest::newRow("hkid tests the name") << "hkid"
                                          << "1"
                                          << "  "
@@ -206,10 +216,17 @@ void TestEmployees::keysCleanAndCheck_data()
     QTest::newRow("password tests the salary") << "password"
                                                << "1"
                                                << "陳"
-                                               << "abc"
+                                               << "12x"
                                                << "薪資錯誤."
                                                << "salary"
-                                               << "";
+                                               << "12x";
+    QTest::newRow("full-width salary") << "password"
+                                       << "1"
+                                       << "陳"
+                                       << "３５００"
+                                       << ""
+                                       << "salary"
+                                       << "3500";
     QTest::newRow("relation cleans the salary") << "urgentRelation"
                                                 << "1"
                                                 << "陳"
@@ -274,6 +291,39 @@ void TestEmployees::savingStoresTheCleanedInput_data()
     QTest::newRow("no date") << "0"
                              << ""
                              << "" << QDate() << 0 << std::string() << std::string() << 0;
+}
+
+void TestEmployees::overlongTextIsRefusedAsTyped_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::newRow("name at its limit") << "name" << 20 << "";
+    QTest::newRow("name beyond it") << "name" << 21 << "名稱最多 20 個字.";
+    QTest::newRow("remark beyond it") << "remark" << 201 << "備註最多 200 個字.";
+}
+
+// A text longer than the windows and reports show is refused, never cut.
+void TestEmployees::overlongTextIsRefusedAsTyped()
+{
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(QString, message);
+    DialogRecorder dialogs;
+    TEmployeeForm editor(nullptr);
+    editor.id->setText(QStringLiteral("1"));
+    editor.name->setText(QStringLiteral("陳"));
+    const QString typed(length, QChar(u'字'));
+    QWidget* edit = editor.findChild<QWidget*>(field);
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->setText(typed);
+    else
+        qobject_cast<QPlainTextEdit*>(edit)->setPlainText(typed);
+    editor.saveAction->trigger();
+    QCOMPARE(dialogs.texts, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(editor.result(), message.isEmpty() ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    const auto* line = qobject_cast<QLineEdit*>(edit);
+    QCOMPARE(line ? line->text() : qobject_cast<QPlainTextEdit*>(edit)->toPlainText(), typed);
 }
 
 void TestEmployees::savingStoresTheCleanedInput()
@@ -494,6 +544,21 @@ void TestEmployees::fakeFingerRaisesTheQuestion()
     QCOMPARE(dialogs.texts, QStringList{QStringLiteral("Fake finger detected. Continue process?")});
     QCOMPARE(dialog.templateRecord().dwSize, 0u);
     QCOMPARE(dialog.LabelTextMessage->text(), QStringLiteral("Fake finger was detected"));
+    QVERIFY(dialog.fakeFingerRefused());
+}
+
+// The editor says the sample was refused as a fake, not that the scanner cannot be read.
+void TestEmployees::fakeFingerRefusedInTheEditorIsSaidSo()
+{
+    Hub hub;
+    DialogRecorder dialogs(false);
+    tool({QStringLiteral("fake")});
+    hub.place(32, {1});
+    TEmployeeForm editor(nullptr);
+    editor.figerButton->click();
+    QCOMPARE(dialogs.texts, (QStringList{QStringLiteral("Fake finger detected. Continue process?"),
+                                         QStringLiteral("指模被拒絕: 疑似假手指.")}));
+    QVERIFY(editor.fingerTemplate.empty());
 }
 
 // Added with a finger taken on the scanner (kept through a refused number), the employee clocks

@@ -181,13 +181,16 @@ void TestSearchDialogs::numberBoxIsCleaned_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("cleaned");
     QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
 
-    QTest::newRow("letters and a hyphen") << "A12-34"
-                                          << "1234" << QStringList{"1234"};
-    QTest::newRow("twelve digits keep the last nine") << "123456781234"
-                                                      << "456781234" << QStringList{};
+    QTest::newRow("blanks and a comma") << "1 2,34"
+                                        << "1234" << QStringList{"1234"} << "";
+    QTest::newRow("letters and a hyphen are no number") << "A12-34"
+                                                        << "A12-34" << QStringList{} << "員工編號必須是數字.";
+    QTest::newRow("ten digits are no employee number") << "1234567890"
+                                                       << "1234567890" << QStringList{} << "沒有員工資料.";
     QTest::newRow("the name is ignored beside a number") << "5"
-                                                         << "5" << QStringList{"5"};
+                                                         << "5" << QStringList{"5"} << "";
 }
 
 void TestSearchDialogs::numberBoxIsCleaned()
@@ -195,6 +198,7 @@ void TestSearchDialogs::numberBoxIsCleaned()
     QFETCH(QString, typed);
     QFETCH(QString, cleaned);
     QFETCH(QStringList, listed);
+    QFETCH(QString, message);
 
     Firm firm;
     firm.firm.addEmployee(1234, "陳大文", firm.branch, firm.position);
@@ -208,7 +212,7 @@ void TestSearchDialogs::numberBoxIsCleaned()
     pressEnter(search.id);
     QCOMPARE(search.id->text(), cleaned);
     QCOMPARE(column(search.list, 0), listed);
-    QCOMPARE(dialogs.texts, listed.isEmpty() ? QStringList{QStringLiteral("沒有員工資料.")} : QStringList{});
+    QCOMPARE(dialogs.texts, message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(search.focusWidget(), search.name);
 }
 

@@ -236,7 +236,7 @@ void TestReportCommand::wrongArguments()
 void TestReportCommand::changesListTheTrail()
 {
     const WorkCorrection::Outcome outcome = WorkCorrection::save(
-        *m_db, m_records[0],
+        *m_db, m_records[0], {},
         {QStringLiteral("09:00"), QStringLiteral("18:00"), QStringLiteral("0"), QStringLiteral("0")});
     QVERIFY(outcome.saved);
     const Run all = admin({QStringLiteral("changes")});

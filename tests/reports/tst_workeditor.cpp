@@ -29,13 +29,26 @@ public:
     WorkCorrection::Texts typed;
     bool save = true;
     WorkCorrection::Texts shown;
+    QString heading;
+    // After the save: what the editor still holds, and which of its fields is selected.
+    WorkCorrection::Texts kept;
+    QString selected;
 
 protected:
     bool runWorkForm(TWorkForm& form) override
     {
         shown = form.texts();
+        heading = form.heading->text();
+        form.show();
         form.setTexts(typed);
-        return save;
+        if (save)
+            form.saveAction->trigger();
+        kept = form.texts();
+        for (const QLineEdit* edit : {form.enterTime, form.leaveTime, form.lateEnter, form.lateLeave}) {
+            if (edit->hasSelectedText())
+                selected = edit->objectName();
+        }
+        return form.result() == QDialog::Accepted;
     }
 };
 
@@ -87,46 +100,67 @@ void TestWorkEditor::edit_data()
     QTest::addColumn<bool>("save");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("row"); // the detail row after the edit, without its ID
+    QTest::addColumn<QString>("row");      // the detail row after the edit, without its ID
+    QTest::addColumn<QString>("selected"); // the field a refusal selects, the dialog kept open
 
     const QString morning = QStringLiteral("1|2026-03-09 09:05:00|2026-03-09 18:00:00|5|0");
     QTest::newRow("entry moved, minutes kept") << morning << QStringList{"08:55", "18:00", "5", "0"} << true
                                                << "2026-03-09 08:55:00|2026-03-09 18:00:00|5|0"
                                                << ""
-                                               << "08:55|遲到5分鐘|18:00|遲退0分鐘|5分鐘";
+                                               << "08:55|遲到5分鐘|18:00|遲退0分鐘|5分鐘"
+                                               << "";
     QTest::newRow("minute 59 stores second 59") << morning << QStringList{"08:59", "17:59", "-1", "1"} << true
                                                 << "2026-03-09 08:59:59|2026-03-09 17:59:59|-1|1"
                                                 << ""
-                                                << "08:59|早到1分鐘|17:59|早退1分鐘|沒有";
+                                                << "08:59|早到1分鐘|17:59|早退1分鐘|沒有"
+                                                << "";
     QTest::newRow("a blank before the hour") << morning << QStringList{" 9:30", "18:00", "30", "0"} << true
                                              << "2026-03-09 09:30:00|2026-03-09 18:00:00|30|0"
                                              << ""
-                                             << "09:30|遲到30分鐘|18:00|遲退0分鐘|30分鐘";
+                                             << "09:30|遲到30分鐘|18:00|遲退0分鐘|30分鐘"
+                                             << "";
     QTest::newRow("a night record keeps its next-day leave")
         << "1|2026-03-09 22:00:00|2026-03-10 02:00:00|0|0" << QStringList{"22:00", "03:00", "0", "-60"}
         << true << "2026-03-09 22:00:00|2026-03-10 03:00:00|0|-60"
         << ""
-        << "22:00|早到0分鐘|03:00|遲退60分鐘|沒有";
+        << "22:00|早到0分鐘|03:00|遲退60分鐘|沒有"
+        << "";
+    QTest::newRow("an untouched time keeps its seconds")
+        << "1|2026-03-09 09:05:00|2026-03-09 21:01:36|5|0" << QStringList{"08:55", "21:01", "5", "0"} << true
+        << "2026-03-09 08:55:00|2026-03-09 21:01:36|5|0"
+        << ""
+        << "08:55|遲到5分鐘|21:01|遲退0分鐘|5分鐘"
+        << "";
     QTest::newRow("cancel changes nothing") << morning << QStringList{"07:00", "19:00", "0", "0"} << false
                                             << "2026-03-09 09:05:00|2026-03-09 18:00:00|5|0"
                                             << ""
-                                            << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘";
+                                            << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘"
+                                            << "";
     QTest::newRow("equal stamps refused") << morning << QStringList{"12:00", "12:00", "5", "0"} << true
                                           << "2026-03-09 09:05:00|2026-03-09 18:00:00|5|0"
                                           << "上班時間與下班時間不可以相同."
-                                          << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘";
+                                          << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘"
+                                          << "leaveTime";
     QTest::newRow("minutes that are no number") << morning << QStringList{"08:00", "18:00", "abc", "0"}
                                                 << true << "2026-03-09 09:05:00|2026-03-09 18:00:00|5|0"
-                                                << "分鐘必須是 -32768 至 32767 之間的整數."
-                                                << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘";
+                                                << "遲到分鐘: 分鐘必須是 -32768 至 32767 之間的整數."
+                                                << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘"
+                                                << "lateEnter";
     QTest::newRow("minutes beyond 16 bits") << morning << QStringList{"08:00", "18:00", "0", "32768"} << true
                                             << "2026-03-09 09:05:00|2026-03-09 18:00:00|5|0"
-                                            << "分鐘必須是 -32768 至 32767 之間的整數."
-                                            << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘";
+                                            << "早退分鐘: 分鐘必須是 -32768 至 32767 之間的整數."
+                                            << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘"
+                                            << "lateLeave";
     QTest::newRow("no time") << morning << QStringList{"  :  ", "18:00", "0", "0"} << true
                              << "2026-03-09 09:05:00|2026-03-09 18:00:00|5|0"
-                             << "時間錯誤."
-                             << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘";
+                             << "上班時間: 時間錯誤."
+                             << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘"
+                             << "enterTime";
+    QTest::newRow("no clock time") << morning << QStringList{"08:00", "25:99", "0", "0"} << true
+                                   << "2026-03-09 09:05:00|2026-03-09 18:00:00|5|0"
+                                   << "下班時間: 時間錯誤."
+                                   << "09:05|遲到5分鐘|18:00|遲退0分鐘|5分鐘"
+                                   << "leaveTime";
 }
 
 // The daily detail of employee 1 on 9 March, its first row edited through the window.
@@ -138,6 +172,7 @@ void TestWorkEditor::edit()
     QFETCH(QString, stored);
     QFETCH(QString, message);
     QFETCH(QString, row);
+    QFETCH(QString, selected);
     TempFolder folder;
     MockClock clock(ReportFirm::at(QStringLiteral("2026-03-09 19:00:00")));
     quorvDatabase db;
@@ -157,6 +192,9 @@ void TestWorkEditor::edit()
     QCOMPARE(rowTexts(*window.gridDetail, 0).join(QLatin1Char('|')), row);
     QCOMPARE(window.grid->item(0, 7)->text(), summaryTotal);
     QCOMPARE(dialogs.texts, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(window.selected, selected);
+    if (!message.isEmpty())
+        QVERIFY(window.kept == window.typed); // nothing typed is lost
     UnitOfWork unit(db, UnitOfWork::Read);
     QCOMPARE(WorkChangeTable::since(db, DateTime()).size(), std::size_t(save && message.isEmpty() ? 1 : 0));
     unit.commit();
@@ -180,6 +218,7 @@ void TestWorkEditor::trailRecordsWhoAndWhat()
     QVERIFY(window.editDetailRow(1));
     QCOMPARE(window.shown.enterTime, QStringLiteral("09:05"));
     QCOMPARE(window.shown.lateEnter, QStringLiteral("5"));
+    QCOMPARE(window.heading, QStringLiteral("員工2 員工2, 2026/03/09"));
     QCOMPARE(window.gridDetail->item(0, 1)->background().color(), TTCReportForm::correctedColour());
 
     UnitOfWork unit(db, UnitOfWork::Read);
@@ -206,9 +245,9 @@ void TestWorkEditor::recordGoneMeanwhile()
     TempFolder folder;
     quorvDatabase db;
     QVERIFY(db.open(QStringLiteral("Tavrin")));
-    const WorkCorrection::Outcome outcome = WorkCorrection::save(
-        db, 4711,
-        {QStringLiteral("09:00"), QStringLiteral("18:00"), QStringLiteral("0"), QStringLiteral("0")});
+    const WorkCorrection::Texts texts{QStringLiteral("09:00"), QStringLiteral("18:00"), QStringLiteral("0"),
+                                      QStringLiteral("0")};
+    const WorkCorrection::Outcome outcome = WorkCorrection::save(db, 4711, texts, texts);
     QVERIFY(!outcome.saved);
     QCOMPARE(outcome.error, QStringLiteral("上班記錄已不存在."));
     UnitOfWork unit(db, UnitOfWork::Read);
@@ -226,10 +265,10 @@ void TestWorkEditor::applyTimeText_data()
                                << "2026-03-09 23:59:59";
     QTest::newRow("blank first digit") << " 9:30"
                                        << "2026-03-09 09:30:00";
-    QTest::newRow("24:30 is the next day") << "24:30"
-                                           << "2026-03-10 00:30:00";
-    QTest::newRow("minute 75 carries") << "10:75"
-                                       << "2026-03-09 11:15:00";
+    QTest::newRow("hour 24") << "24:30"
+                             << "";
+    QTest::newRow("minute 75") << "10:75"
+                               << "";
     QTest::newRow("no colon") << "09-30"
                               << "";
     QTest::newRow("colon elsewhere") << "9:30"
