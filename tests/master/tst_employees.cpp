@@ -608,7 +608,7 @@ void TestEmployees::ownFingerTakenAgainIsNoDuplicate()
     hub.form->updateEmployeeAction->trigger();
 
     QVERIFY(answers.allAnswered());
-    QCOMPARE(dialogs.texts, QStringList());
+    QVERIFY2(dialogs.texts.isEmpty(), qPrintable(dialogs.texts.join(QLatin1Char('\n'))));
     const std::vector<std::uint8_t> after = hub.stored(oid).finger;
     QVERIFY(!after.empty());
     QVERIFY(after != before);
