@@ -286,8 +286,7 @@ void TestCrashPoints::archiveIsSyncedThenRenamedThenItsFolderSynced()
             steps << QStringLiteral("rename");
         }
     }
-    QCOMPARE(steps, (QStringList{QStringLiteral("sync file"), QStringLiteral("rename"),
-                                 QStringLiteral("sync folder")}));
+    QCOMPARE(steps.join(QStringLiteral(", ")), QStringLiteral("sync file, rename, sync folder"));
 }
 
 QTEST_GUILESS_MAIN(TestCrashPoints)
