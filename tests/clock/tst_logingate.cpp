@@ -36,7 +36,8 @@ void TestLoginGate::emptyPasswordLogsNobodyIn()
     const std::vector<Employee> candidates = EmployeeTable::loginCandidates(db);
     QCOMPARE(candidates.size(), std::size_t(1));
     QVERIFY(PasswordHash::verify(candidates[0].password, ""));
-    QVERIFY(!LoginGate::login(db, "").has_value());
+    const std::optional<Employee> loggedIn = LoginGate::login(db, "");
+    QVERIFY2(!loggedIn, loggedIn ? ("logged in: " + loggedIn->name).c_str() : "");
 }
 
 QTEST_GUILESS_MAIN(TestLoginGate)
