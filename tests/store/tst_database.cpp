@@ -48,8 +48,8 @@ QByteArray goodDatabaseBytes()
     return TestFiles::read(folder.file(QStringLiteral("Tavrin.qor")));
 }
 
-// A valid database larger than a full check of every page reads at start (24 MiB), nearly all
-// attendance records, which are written last.
+// A valid database over the 24 MiB up to which a start checks every page: nearly all of it
+// attendance records, written last.
 QByteArray largeDatabaseBytes()
 {
     TempFolder folder;
