@@ -109,6 +109,8 @@ private slots:
     void dayShift();
     void nightShiftIsSplitAtMidnight();
     void stayOverSeveralDaysSkipsTheDaysBetween();
+    void staysAroundMidnight_data();
+    void staysAroundMidnight();
     void refusals_data();
     void refusals();
     void slotSearch_data();
@@ -227,6 +229,50 @@ void TestClockRules::stayOverSeveralDaysSkipsTheDaysBetween()
     QCOMPARE(records[1].enter, at(2, 0, 0));
     QCOMPARE(records[1].leave, at(2, 7, 0, 1));
     QCOMPARE(records[1].lateLeave, std::int64_t(-420)); // Wednesday has no slot
+}
+
+void TestClockRules::staysAroundMidnight_data()
+{
+    // "d hh:mm-hh:mm", d days after Monday; a morning slot when it starts before noon, else an evening one.
+    QTest::addColumn<QStringList>("officeHours");
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<qint64>("lateEnter");
+    QTest::addColumn<qint64>("lateLeave");
+
+    QTest::newRow("no slot on the entry day: judged by the next day's")
+        << QStringList{"1 00:00-06:00"} << "0 23:30"
+        << "1 05:00" << qint64(-30) << qint64(59);
+    QTest::newRow("a stay within one day before a slot's 24:00 end is not split")
+        << QStringList{"0 18:00-24:00"} << "0 19:00"
+        << "0 23:00" << qint64(60) << qint64(60);
+}
+
+// Each stay ends as one record, closed at the punch.
+void TestClockRules::staysAroundMidnight()
+{
+    QFETCH(QStringList, officeHours);
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(qint64, lateEnter);
+    QFETCH(qint64, lateLeave);
+    Station station;
+    station.setPosition(POsition::Punch, true);
+    for (const QString& slot : officeHours) {
+        const QStringList parts = slot.split(QRegularExpression(QStringLiteral("[ :-]")));
+        const int enterHour = parts[1].toInt();
+        station.firm.addSlot(station.position, monday + parts[0].toInt(),
+                             enterHour < 12 ? OfficeHour::Morning : OfficeHour::Evening, enterHour,
+                             parts[2].toInt(), parts[3].toInt(), parts[4].toInt());
+    }
+
+    QCOMPARE(station.punch(parseAt(in)).outcome, PunchResult::ClockedIn);
+    QCOMPARE(station.punch(parseAt(out)).outcome, PunchResult::ClockedOut);
+    const std::vector<Work> records = station.records();
+    QCOMPARE(records.size(), std::size_t(1));
+    QCOMPARE(records[0].leave, parseAt(out).addSeconds(1));
+    QCOMPARE(records[0].lateEnter, lateEnter);
+    QCOMPARE(records[0].lateLeave, lateLeave);
 }
 
 void TestClockRules::refusals_data()

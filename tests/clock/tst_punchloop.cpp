@@ -18,14 +18,18 @@
 #include "store/BackupRecordTable.h"
 #include "store/EmployeeTable.h"
 #include "store/UnitOfWork.h"
+#include "store/StoreUnavailable.h"
 #include "store/quorvDatabase.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -160,6 +164,7 @@ private slots:
     void serverGoneUnderTheStation();
     void windowOutlivesALongOutage();
     void punchWhoseCommitAnswerWasLostCounts();
+    void punchWhoseCommitFailsShowsNothing();
 };
 
 void TestPunchLoop::fingerClocksInThenOut()
@@ -396,6 +401,58 @@ void TestPunchLoop::punchWhoseCommitAnswerWasLostCounts()
     QVERIFY(!records[0].isOpen());
 }
 
+// What the station shows of a punch has been committed: a commit that fails after the punch (the
+// server lost at that very moment) leaves no message, sound or board change of it.
+void TestPunchLoop::punchWhoseCommitFailsShowsNothing()
+{
+    if (TestServer::isConfigured()) {
+        QSKIP("the commit is made to fail on the embedded file");
+    }
+    Station station;
+    const std::int64_t a = station.enroll(7, "阿明", 21);
+    tool({QStringLiteral("plug")});
+    // A failed commit ends the process, unless it is the lost server that a punch survives.
+    quorvDatabase::setFatalHandler([](const QString& text) { throw StoreUnavailable(text); });
+    const auto fatalAgain = qScopeGuard([] { quorvDatabase::setFatalHandler({}); });
+
+    PunchLoop loop(station.db, station.sounds, 100);
+    QThread thread;
+    loop.moveToThread(&thread);
+    QObject window;
+    QStringList messages;
+    int boards = 0;
+    connect(&loop, &PunchLoop::messageChanged, &window,
+            [&messages](const QString& text) { messages << text; });
+    connect(&loop, &PunchLoop::boardChanged, &window, [&boards] { ++boards; });
+    std::atomic<bool> waiting{false};
+    connect(
+        &loop, &PunchLoop::promptChanged, &loop,
+        [&](const QString& prompt) {
+            if (prompt == waitingPrompt) {
+                // Every commit on the loop's own connection fails.
+                sqlite3_commit_hook(
+                    station.db.fileConnection(), [](void*) { return 1; }, nullptr);
+                waiting = true;
+            }
+        },
+        Qt::DirectConnection);
+    connect(&thread, &QThread::started, &loop, &PunchLoop::run);
+    connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    bCancelOperation = true;
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(waiting, 30000);
+    station.place(21, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("已重新連線到資料庫伺服器, 請再打卡.")), 15000);
+    loop.requestStop();
+    QVERIFY(thread.wait(30000));
+
+    QVERIFY2(!messages.contains(QStringLiteral("員工阿明上班了.")),
+             qPrintable(messages.join(QStringLiteral(" | "))));
+    QCOMPARE(boards, 0);
+    QCOMPARE(station.sounds.played, QStringList());
+    QVERIFY(station.firm.workOf(a).empty());
+}
+
 int main(int argc, char* argv[])
 {
     TestPunchLoop::initMain();
@@ -403,4 +460,5 @@ int main(int argc, char* argv[])
     TestPunchLoop test;
     return QTest::qExec(&test, argc, argv);
 }
+
 #include "tst_punchloop.moc"

@@ -9,6 +9,7 @@
 #include "store/quorvDatabase.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -172,6 +173,7 @@ private slots:
     void punchesAndCheckpointSurviveEveryKill();
     void backupKilledAtAnyChangeLeavesEveryRecord();
     void restoreKilledAtAnyChangeLeavesOneWholeDatabase();
+    void archiveIsSyncedThenRenamedThenItsFolderSynced();
 };
 
 void TestCrashPoints::init()
@@ -249,6 +251,42 @@ void TestCrashPoints::restoreKilledAtAnyChangeLeavesOneWholeDatabase()
                      QByteArray::number(qlonglong(works)).constData());
         });
     QVERIFY(kills > 5);
+}
+
+// A crash after the rename must find the whole archive under its name, and one after the backup
+// ended must find the name at all.
+void TestCrashPoints::archiveIsSyncedThenRenamedThenItsFolderSynced()
+{
+    TempFolder folder;
+    CrashedDatabase::beforeCheckpoint(10).place();
+    QTemporaryDir archiveFolder;
+    const QString folderPath = QFileInfo(archiveFolder.path()).canonicalFilePath();
+    const QString archive = QDir(folderPath).filePath(QStringLiteral("x.qbf"));
+    QTemporaryDir logFolder;
+    const QString log = logFolder.filePath(QStringLiteral("calls"));
+    const Program backup{
+        qEnvironmentVariable("TAVRIN_ADMIN"), {QStringLiteral("backup"), archive}, databaseOnly};
+    traced(folder.path(), renameCalls + QStringList{QStringLiteral("fsync"), QStringLiteral("fdatasync")},
+           {QStringLiteral("-y"), QStringLiteral("-o"), log}, backup);
+    QVERIFY(QFileInfo::exists(archive));
+
+    static const QRegularExpression sync(QStringLiteral(R"(\b(?:fsync|fdatasync)\(\d+<([^>]*)>)"));
+    static const QRegularExpression rename(QStringLiteral(R"re(\brename\w*\(.*"([^"]*)"\s*[,)])re"));
+    QStringList steps;
+    for (const QByteArray& line : TestFiles::read(log).split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        const QRegularExpressionMatch synced = sync.match(text);
+        const QRegularExpressionMatch renamed = rename.match(text);
+        if (synced.hasMatch() && synced.captured(1) == folderPath) {
+            steps << QStringLiteral("sync folder");
+        } else if (synced.hasMatch() &&
+                   synced.captured(1).startsWith(folderPath + QStringLiteral("/.x.qbf."))) {
+            steps << QStringLiteral("sync file");
+        } else if (renamed.hasMatch() && renamed.captured(1) == archive) {
+            steps << QStringLiteral("rename");
+        }
+    }
+    QCOMPARE(steps.join(QStringLiteral(", ")), QStringLiteral("sync file, rename, sync folder"));
 }
 
 QTEST_GUILESS_MAIN(TestCrashPoints)

@@ -166,6 +166,7 @@ private slots:
     void enrolledEmployeeClocksInAtOnce();
     void failedReenrollmentKeepsTheStoredTemplate();
     void duplicateFingerIsQuestioned();
+    void ownFingerTakenAgainIsNoDuplicate();
     void printsItselfThroughThePreview();
 };
 
@@ -654,6 +655,28 @@ void TestEmployees::duplicateFingerIsQuestioned()
     QVERIFY(answers.allAnswered());
     QCOMPARE(dialogs.texts, QStringList{QStringLiteral("此指模已屬於員工陳大文, 仍要保留此指模?")});
     QVERIFY(hub.employees().at(1).finger.empty());
+}
+
+// Enrolled again in the change editor, an employee's finger matches only the employee's own.
+void TestEmployees::ownFingerTakenAgainIsNoDuplicate()
+{
+    Hub hub;
+    DialogRecorder dialogs(false);
+    const std::int64_t oid = hub.addEnrolled(1, "陳大文", 37);
+    const std::vector<std::uint8_t> before = hub.stored(oid).finger;
+    hub.place(37, {4, 5, 6});
+    ModalAnswers answers;
+    answers.then<TEmployeeSearchForm>(pickNumber(1)).thenPress<TEmployeeForm>([](TEmployeeForm& editor) {
+        editor.figerButton->click();
+        editor.saveAction->trigger();
+    });
+    hub.form->updateEmployeeAction->trigger();
+
+    QVERIFY(answers.allAnswered());
+    QVERIFY2(dialogs.texts.isEmpty(), qPrintable(dialogs.texts.join(QLatin1Char('\n'))));
+    const std::vector<std::uint8_t> after = hub.stored(oid).finger;
+    QVERIFY(!after.empty());
+    QVERIFY(after != before);
 }
 
 void TestEmployees::printsItselfThroughThePreview()

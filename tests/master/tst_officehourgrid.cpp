@@ -66,6 +66,8 @@ void TestOfficeHourGrid::validation_data()
 
     QTest::newRow("two sound shifts")
         << Cells{{mon, 1, "0800"}, {mon, 2, "1200"}, {mon, 3, "1300"}, {mon, 4, "1700"}} << "";
+    QTest::newRow("afternoon starts where the morning ends")
+        << Cells{{mon, 1, "0900"}, {mon, 2, "1200"}, {mon, 3, "1200"}, {mon, 4, "1800"}} << "";
     QTest::newRow("afternoon starts before the morning ends")
         << Cells{{mon, 1, "0800"}, {mon, 2, "1200"}, {mon, 3, "1130"}, {mon, 4, "1400"}}
         << "星期一下午上班時間必須大過上午下班時間.";

@@ -48,6 +48,31 @@ QByteArray goodDatabaseBytes()
     return TestFiles::read(folder.file(QStringLiteral("Tavrin.qor")));
 }
 
+// A valid database over the 24 MiB up to which a start checks every page: nearly all of it
+// attendance records, written last.
+QByteArray largeDatabaseBytes()
+{
+    TempFolder folder;
+    {
+        quorvDatabase db;
+        if (!db.open(QStringLiteral("Tavrin"))) {
+            return {};
+        }
+        TestFirm firm(db);
+        const std::int64_t employee =
+            firm.addEmployee(1, "甲", firm.addBranch("總行"), firm.addPosition("職員"));
+        db.lock();
+        Statement(
+            db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600000) "
+                "INSERT INTO Work(enter, leave, employee) SELECT 1700000000 + i * 60, 1700000030 + i * 60, ? "
+                "FROM n")
+            .bind(employee)
+            .run();
+        db.commit();
+    }
+    return TestFiles::read(folder.file(QStringLiteral("Tavrin.qor")));
+}
+
 QByteArray foreignSqliteBytes()
 {
     TempFolder folder;
@@ -104,6 +129,7 @@ private slots:
     void dateTimeParts_data();
     void dateTimeParts();
     void passwordsAreSaltedHashes();
+    void loginCandidatesHaveAPasswordAndHaveNotLeft();
 };
 
 void TestDatabase::firstStartCreatesEveryTable_data()
@@ -173,37 +199,49 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone_data()
 {
     TAVRIN_SKIP_ON_SERVER();
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // several checks could refuse most of these files
     const QByteArray good = goodDatabaseBytes();
     QVERIFY(good.size() > 4096);
     const qint64 pageSize = qFromBigEndian<quint16>(good.constData() + 16);
     const auto pages = std::uint32_t(good.size() / pageSize);
+    const QByteArray large = largeDatabaseBytes();
+    QVERIFY2(large.size() > 24 * 1024 * 1024, QByteArray::number(large.size()).constData());
     QByteArray garbage(8192, '\0');
     for (int i = 0; i < garbage.size(); ++i) {
         garbage[i] = char((i * 7919) % 251);
     }
     QByteArray foreignId = good;
     qToBigEndian<quint32>(0x12345678, foreignId.data() + 68);
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("garbage") << garbage;
-    QTest::newRow("text file") << QByteArray("Tavrin\r\n");
-    QTest::newRow("damaged file type") << withByte(good, 3, 'X');
-    QTest::newRow("cut inside the header") << good.left(60);
-    QTest::newRow("cut after the first page") << good.left(pageSize);
-    QTest::newRow("cut in half") << good.left(good.size() / 2);
-    QTest::newRow("cut inside the last page") << good.left(good.size() - 100);
-    QTest::newRow("page count one smaller") << withPageCount(good, pages - 1);
-    QTest::newRow("page count one larger") << withPageCount(good, pages + 1);
-    QTest::newRow("write version changed") << withByte(good, 18, 3);
-    QTest::newRow("read version changed") << withByte(good, 19, 3);
-    QTest::newRow("reserved bytes changed") << withByte(good, 20, 8);
-    QTest::newRow("another program's database") << foreignSqliteBytes();
-    QTest::newRow("another application id") << foreignId;
+    const QString notDatabase = QStringLiteral("不是資料庫檔案");
+    const QString notOurs = QStringLiteral("不是本系統的資料庫");
+    // SQLite's own check, before ours: a file shorter than its page count, with no log to hold the rest.
+    const QString malformed = QStringLiteral("database disk image is malformed");
+    QTest::newRow("empty file") << QByteArray() << notDatabase;
+    QTest::newRow("garbage") << garbage << notDatabase;
+    QTest::newRow("text file") << QByteArray("Tavrin\r\n") << notDatabase;
+    QTest::newRow("damaged file type") << withByte(good, 3, 'X') << notDatabase;
+    QTest::newRow("cut inside the header") << good.left(60) << notDatabase;
+    QTest::newRow("cut after the first page") << good.left(pageSize) << malformed;
+    QTest::newRow("cut in half") << good.left(good.size() / 2) << malformed;
+    QTest::newRow("cut inside the last page") << good.left(good.size() - 100) << QStringLiteral("檔案長度");
+    QTest::newRow("page count one smaller")
+        << withPageCount(good, pages - 1) << QStringLiteral("malformed database schema");
+    QTest::newRow("page count one larger") << withPageCount(good, pages + 1) << malformed;
+    // Beyond the pages a start checks in full: only the length tells.
+    QTest::newRow("large file cut at a page boundary") << large.left(large.size() - pageSize) << malformed;
+    QTest::newRow("write version changed") << withByte(good, 18, 3) << QStringLiteral("檔頭不允許寫入");
+    QTest::newRow("read version changed")
+        << withByte(good, 19, 3) << QStringLiteral("file is not a database");
+    QTest::newRow("reserved bytes changed") << withByte(good, 20, 8) << QStringLiteral("每頁保留了");
+    QTest::newRow("another program's database") << foreignSqliteBytes() << notOurs;
+    QTest::newRow("another application id") << foreignId << notOurs;
 }
 
 void TestDatabase::damagedFileIsRefusedAndLeftAlone()
 {
     TAVRIN_SKIP_ON_SERVER();
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("Tavrin.qor"));
     TestFiles::write(path, bytes);
@@ -212,6 +250,7 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone()
     QVERIFY(!db.open(QStringLiteral("Tavrin")));
     QVERIFY(!db.isOpen());
     QVERIFY(db.errorText().contains(path));
+    QVERIFY2(db.errorText().contains(reason), qPrintable(db.errorText()));
     QCOMPARE(TestFiles::read(path), bytes);
     QCOMPARE(folderEntries(folder.path()), before);
 }
@@ -467,6 +506,29 @@ void TestDatabase::passwordsAreSaltedHashes()
     QVERIFY(PasswordHash::verify(second, "1234"));
     QVERIFY(!PasswordHash::verify(first, "12345"));
     QVERIFY(!PasswordHash::verify("", ""));
+}
+
+// Who may log in: an employee without a password never is, whatever is typed.
+void TestDatabase::loginCandidatesHaveAPasswordAndHaveNotLeft()
+{
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    TestFirm firm(db);
+    const std::int64_t branch = firm.addBranch("總行");
+    const std::int64_t position = firm.addPosition("經理");
+    const std::int64_t first = firm.addEmployee(1, "甲", branch, position);
+    firm.addEmployee(2, "乙", branch, position);
+    const std::int64_t left = firm.addEmployee(3, "丙", branch, position, true);
+    const std::int64_t last = firm.addEmployee(4, "丁", branch, position);
+    for (const std::int64_t oid : {first, left, last}) {
+        firm.setPassword(oid, "secret");
+    }
+    std::vector<std::int64_t> candidates;
+    for (const Employee& employee : EmployeeTable::loginCandidates(db)) {
+        candidates.push_back(employee.oid);
+    }
+    QCOMPARE(candidates, (std::vector<std::int64_t>{first, last}));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
