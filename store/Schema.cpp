@@ -126,6 +126,11 @@ CREATE TABLE IF NOT EXISTS WorkChange (
     lateLeaveAfter INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS WorkChangeEmployee ON WorkChange(employee);
 CREATE INDEX IF NOT EXISTS WorkChangeChanged ON WorkChange(changed);
+
+-- One record at most; the reports take their defaults while there is none.
+CREATE TABLE IF NOT EXISTS ReportSetting (
+    oid INTEGER PRIMARY KEY,
+    forgottenHours INTEGER NOT NULL);
 )sql";
 
 bool execute(sqlite3* db, const char* sql, QString& error)
