@@ -1,7 +1,6 @@
 #pragma once
 
 #include "reports/ReportKind.h"
-#include "store/Work.h"
 
 #include <QDialog>
 #include <QList>
@@ -22,6 +21,7 @@ class TPrintPreviewForm;
 class TWorkForm;
 class quorvDatabase;
 struct TextTable;
+struct Work;
 
 // The report window: pick a date and a branch, run one of the five reports, look at one
 // employee's detail, correct a single record, print and export what is on screen. It also lists
