@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <map>
 #include <utility>
@@ -23,8 +24,10 @@ public:
     void closeWorkbook();
     void activateSheet(int n);
     void setVisible(bool shown);
-    // column and row count from 1
-    void setCell(int column, int row, const QString& value);
+    // column and row count from 1. A whole number (integer types) is written as a number, a QTime
+    // as a time of day shown "hh:mm", a QDateTime as a date shown "yyyy-mm-dd hh:mm"; anything
+    // else as text.
+    void setCell(int column, int row, const QVariant& value);
     // Writes the workbook to a temporary file beside name and renames it into place.
     [[nodiscard]] bool saveAs(const QString& name);
     void quit();
@@ -38,6 +41,6 @@ private:
 
     bool running = false;
     bool opened = false;
-    std::map<std::pair<int, int>, QString> cells; // (row, column) from 1
+    std::map<std::pair<int, int>, QVariant> cells; // (row, column) from 1
     QString error;
 };

@@ -1,5 +1,6 @@
 #include "output/TableExport.h"
 
+#include "output/CellValue.h"
 #include "output/CsvWriter.h"
 #include "output/TQorExcel.h"
 
@@ -21,7 +22,7 @@ bool TableExport::writeWorkbook(const TextTable& table, const QString& fileName,
     excel.setVisible(false);
     for (int row = 0; row < table.rowCount(); ++row) {
         for (int written = 0; written < columns.size(); ++written)
-            excel.setCell(written + 1, row + 1, table.cell(row, columns.at(written)));
+            excel.setCell(written + 1, row + 1, CellValue::of(table.cell(row, columns.at(written))));
     }
     const bool saved = excel.saveAs(fileName);
     if (!saved)

@@ -5,7 +5,8 @@
 #include <QString>
 
 // Writes the visible columns of a table, header row included, to a spreadsheet file:
-// an .xlsx workbook when the name ends in "xlsx", comma-separated text otherwise.
+// an .xlsx workbook when the name ends in "xlsx", with numbers and dates as such, comma-separated
+// text otherwise.
 class TableExport
 {
 public:

@@ -1,6 +1,7 @@
 #include "AttendanceReport.h"
 
 #include "AttendanceText.h"
+#include "ForgottenClockOut.h"
 #include "MonthPay.h"
 #include "ReportPeriod.h"
 #include "ShouldAttend.h"
@@ -13,6 +14,7 @@
 #include "store/WorkTable.h"
 
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -185,45 +187,101 @@ bool isAbsence(ReportKind kind)
     return kind == ReportKind::MonthAbsent || kind == ReportKind::YearAbsent;
 }
 
+QDate today()
+{
+    const DateTime::Parts now = DateTime::current().parts();
+    return QDate(now.year, now.month, now.day);
+}
+
+// A shift still to come is not missed: a period that has not ended counts its days up to today.
+int dueSlots(const ShouldAttend::WeeklyCounts& officeSlots, const QDate& first, const QDate& last,
+             const QDate& now, int wholePeriod)
+{
+    return last <= now ? wholePeriod : ShouldAttend::between(officeSlots, first, now);
+}
+
 // Should-attend counts of every position for the period, once per position.
 std::map<std::int64_t, int> shouldAttendOf(const std::vector<POsition>& positions,
                                            const std::map<std::int64_t, ShouldAttend::WeeklyCounts>& weekly,
                                            ReportKind kind, const QDate& picked)
 {
+    const bool monthly = kind == ReportKind::MonthAbsent;
+    const QDate first = monthly ? QDate(picked.year(), picked.month(), 1) : QDate(picked.year(), 1, 1);
+    const QDate last = monthly ? first.addMonths(1).addDays(-1) : QDate(picked.year(), 12, 31);
+    const QDate now = today();
     std::map<std::int64_t, int> counts;
     for (const POsition& position : positions) {
         const auto found = weekly.find(position.oid);
         const ShouldAttend::WeeklyCounts officeSlots =
             found == weekly.end() ? ShouldAttend::WeeklyCounts{} : found->second;
-        counts[position.oid] = kind == ReportKind::MonthAbsent
-                                   ? ShouldAttend::month(officeSlots, picked.year(), picked.month())
-                                   : ShouldAttend::year(officeSlots, picked.year());
+        const int wholePeriod = monthly ? ShouldAttend::month(officeSlots, picked.year(), picked.month())
+                                        : ShouldAttend::year(officeSlots, picked.year());
+        counts[position.oid] = dueSlots(officeSlots, first, last, now, wholePeriod);
     }
     return counts;
 }
 
-QString detailTitle(ReportKind kind, const QDate& picked, const std::string& name)
+// The summary rows in employee order. The absence reports also list every employee who has not
+// left and has no record in the period: the one absent all along is the row they exist for.
+class SummaryRows
 {
-    const QString year = QString::number(picked.year());
-    QString period;
-    switch (kind) {
-    case ReportKind::Day:
-        period = AttendanceText::dayMonth(picked.day(), picked.month()) + QStringLiteral(" 的出勤報表");
-        break;
-    case ReportKind::Month:
-        period = QString::number(picked.month()) + QStringLiteral(" 月的出勤報表");
-        break;
-    case ReportKind::Year:
-        period = year + QStringLiteral(" 年度出勤報表");
-        break;
-    case ReportKind::MonthAbsent:
-        period = year + QStringLiteral(" 年度每日缺席報表");
-        break;
-    default:
-        period = year + QStringLiteral(" 年度每月缺席報表");
+public:
+    SummaryRows(ReportKind kind, Names& names, const std::map<std::int64_t, int>& shouldAttend,
+                std::vector<std::int64_t> present, TextTable& table)
+        : m_kind(kind), m_names(names), m_shouldAttend(shouldAttend), m_present(std::move(present)),
+          m_next(m_present.cbegin()), m_table(table)
+    {
     }
-    return QStringLiteral("員工 ") + QString::fromStdString(name) + QStringLiteral(" 在 ") + period;
-}
+
+    void add(const Work& work)
+    {
+        if (m_group.records > 0 && work.employee != m_group.employee) {
+            closeGroup();
+        }
+        if (m_group.records == 0) {
+            addAbsentees(work.employee);
+            m_group.employee = work.employee;
+        }
+        m_group.add(work, m_kind == ReportKind::Day);
+    }
+
+    void finish()
+    {
+        if (m_group.records > 0) {
+            closeGroup();
+        }
+        addAbsentees(std::nullopt);
+    }
+
+private:
+    void closeGroup()
+    {
+        m_table.rows << summaryRow(m_kind, m_group, m_names, m_shouldAttend);
+        m_group = Group{};
+    }
+
+    // Rows for the present employees before `employee` (all that are left without one); the
+    // employee's own row comes from its records.
+    void addAbsentees(std::optional<std::int64_t> employee)
+    {
+        for (; m_next != m_present.cend() && (!employee || *m_next <= *employee); ++m_next) {
+            if (employee && *m_next == *employee) {
+                continue;
+            }
+            Group none;
+            none.employee = *m_next;
+            m_table.rows << summaryRow(m_kind, none, m_names, m_shouldAttend);
+        }
+    }
+
+    ReportKind m_kind;
+    Names& m_names;
+    const std::map<std::int64_t, int>& m_shouldAttend;
+    const std::vector<std::int64_t> m_present;
+    std::vector<std::int64_t>::const_iterator m_next;
+    TextTable& m_table;
+    Group m_group;
+};
 
 // Detail rows of kinds 3 to 5: the records grouped by the month or day of their entry.
 QList<QStringList> groupedRows(ReportKind kind, const std::vector<Work>& records, const QDate& picked,
@@ -253,6 +311,7 @@ QList<QStringList> groupedRows(ReportKind kind, const std::vector<Work>& records
         part.lateLeave += work.lateLeave;
     }
     QList<QStringList> rows;
+    const QDate now = today();
     for (const Part& part : parts) {
         const QString key = QString::number(part.key);
         if (kind == ReportKind::Year) {
@@ -264,10 +323,13 @@ QList<QStringList> groupedRows(ReportKind kind, const std::vector<Work>& records
                                 AttendanceText::total(part.lateEnter, part.lateLeave)};
             continue;
         }
-        const int should =
-            kind == ReportKind::MonthAbsent
-                ? ShouldAttend::day(officeSlots, QDate(picked.year(), picked.month(), part.key))
-                : ShouldAttend::month(officeSlots, picked.year(), part.key);
+        const bool daily = kind == ReportKind::MonthAbsent;
+        const QDate first =
+            daily ? QDate(picked.year(), picked.month(), part.key) : QDate(picked.year(), part.key, 1);
+        const QDate last = daily ? first : first.addMonths(1).addDays(-1);
+        const int should = dueSlots(officeSlots, first, last, now,
+                                    daily ? ShouldAttend::day(officeSlots, first)
+                                          : ShouldAttend::month(officeSlots, picked.year(), part.key));
         rows << QStringList{key, QString::number(should), QString::number(part.records),
                             QString::number(should - part.records)};
     }
@@ -284,6 +346,9 @@ QString AttendanceReport::branchText(const QString& branchName)
 AttendanceReport::Result AttendanceReport::summary(quorvDatabase& db, ReportKind kind, const QDate& picked,
                                                    const QString& branchName)
 {
+    if (kind == ReportKind::Forgotten) {
+        return ForgottenClockOut::list(db, picked, branchName);
+    }
     Result result;
     UnitOfWork unit(db, UnitOfWork::Read);
     std::map<std::int64_t, int> shouldAttend;
@@ -303,19 +368,13 @@ AttendanceReport::Result AttendanceReport::summary(quorvDatabase& db, ReportKind
 
     result.table = summaryHeader(kind);
     Names names(db);
-    Group group;
-    const bool withClockTexts = kind == ReportKind::Day;
+    SummaryRows rows(kind, names, shouldAttend,
+                     isAbsence(kind) ? EmployeeTable::presentOids(db, branch) : std::vector<std::int64_t>{},
+                     result.table);
     for (const Work& work : records) {
-        if (group.records > 0 && work.employee != group.employee) {
-            result.table.rows << summaryRow(kind, group, names, shouldAttend);
-            group = Group{};
-        }
-        group.employee = work.employee;
-        group.add(work, withClockTexts);
+        rows.add(work);
     }
-    if (group.records > 0) {
-        result.table.rows << summaryRow(kind, group, names, shouldAttend);
-    }
+    rows.finish();
     unit.commit();
     result.ran = true;
     result.title = summaryTitle(kind, picked, branchText(branchName));
@@ -338,7 +397,7 @@ AttendanceReport::Result AttendanceReport::detail(quorvDatabase& db, ReportKind 
         unit.commit();
         return result;
     }
-    result.title = detailTitle(kind, picked, employee->name);
+    result.title = detailTitle(kind, picked, QString::fromStdString(employee->name));
     if (kind == ReportKind::Day || kind == ReportKind::Month) {
         const std::set<std::int64_t> corrected = WorkChangeTable::correctedWorkOf(db, employee->oid);
         for (const Work& work : records) {
@@ -399,4 +458,27 @@ QStringList AttendanceReport::recordRow(ReportKind kind, const Work& work)
 QString AttendanceReport::dayHeading(const QDate& picked)
 {
     return AttendanceText::dayMonth(picked.day(), picked.month()) + QStringLiteral("出勤報表");
+}
+
+QString AttendanceReport::detailTitle(ReportKind kind, const QDate& picked, const QString& name)
+{
+    const QString year = QString::number(picked.year());
+    QString period;
+    switch (kind) {
+    case ReportKind::Day:
+        period = AttendanceText::dayMonth(picked.day(), picked.month()) + QStringLiteral(" 的出勤報表");
+        break;
+    case ReportKind::Month:
+        period = QString::number(picked.month()) + QStringLiteral(" 月的出勤報表");
+        break;
+    case ReportKind::Year:
+        period = year + QStringLiteral(" 年度出勤報表");
+        break;
+    case ReportKind::MonthAbsent:
+        period = year + QStringLiteral(" 年度每日缺席報表");
+        break;
+    default:
+        period = year + QStringLiteral(" 年度每月缺席報表");
+    }
+    return QStringLiteral("員工 ") + name + QStringLiteral(" 在 ") + period;
 }

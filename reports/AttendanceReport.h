@@ -12,7 +12,8 @@
 class quorvDatabase;
 
 // The five attendance and absence reports and the per-employee detail behind each report row,
-// computed as plain tables. Each runs as one read-only unit of work that ends before it returns.
+// and the list of forgotten clock-outs, computed as plain tables. Each runs as one read-only unit of work
+// that ends before it returns.
 class AttendanceReport
 {
 public:
@@ -35,6 +36,8 @@ public:
     static TextTable detailHeader(ReportKind kind);
     // A detail row of a single record (daily and monthly attendance), "ID" column first.
     static QStringList recordRow(ReportKind kind, const Work& work);
+    // The heading of an employee's detail.
+    static QString detailTitle(ReportKind kind, const QDate& picked, const QString& name);
     // The heading of the daily summary tab when it is shown again.
     static QString dayHeading(const QDate& picked);
 };

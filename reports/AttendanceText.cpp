@@ -17,6 +17,16 @@ QString AttendanceText::clock(const DateTime& stamp)
     return ClockText::hourMinute(parts.hour, parts.minute);
 }
 
+QString AttendanceText::dateClock(const DateTime& stamp)
+{
+    const DateTime::Parts parts = stamp.parts();
+    return QStringLiteral("%1-%2-%3 ")
+               .arg(parts.year, 4, 10, QLatin1Char('0'))
+               .arg(parts.month, 2, 10, QLatin1Char('0'))
+               .arg(parts.day, 2, 10, QLatin1Char('0')) +
+           ClockText::hourMinute(parts.hour, parts.minute);
+}
+
 QString AttendanceText::dayMonth(int day, int month)
 {
     return ClockText::dayMonth(day, month);

@@ -12,6 +12,8 @@ class AttendanceText
 public:
     // "HH:MM" of the local time.
     static QString clock(const DateTime& stamp);
+    // "YYYY-MM-DD HH:MM" of the local time.
+    static QString dateClock(const DateTime& stamp);
     // "DD/MM".
     static QString dayMonth(int day, int month);
     // 遲到 S 分鐘 when late, else 早到 -S 分鐘.

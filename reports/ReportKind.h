@@ -8,5 +8,6 @@ enum class ReportKind
     Month = 2,
     Year = 3,
     MonthAbsent = 4,
-    YearAbsent = 5
+    YearAbsent = 5,
+    Forgotten = 6 // open records older than the limit; no detail
 };

@@ -43,6 +43,17 @@ int ShouldAttend::year(const WeeklyCounts& counts, int year)
     return total + day(counts, first);
 }
 
+int ShouldAttend::between(const WeeklyCounts& counts, const QDate& first, const QDate& last)
+{
+    if (last < first)
+        return 0;
+    const qint64 days = first.daysTo(last) + 1;
+    int total = int(days / 7) * weekTotal(counts);
+    for (QDate leftOver = last; leftOver > last.addDays(-(days % 7)); leftOver = leftOver.addDays(-1))
+        total += day(counts, leftOver);
+    return total;
+}
+
 int ShouldAttend::weekTotal(const WeeklyCounts& counts)
 {
     return std::accumulate(counts.begin() + 1, counts.end(), 0);

@@ -17,6 +17,8 @@ public:
     static int day(const WeeklyCounts& counts, const QDate& date);
     static int month(const WeeklyCounts& counts, int year, int month);
     static int year(const WeeklyCounts& counts, int year);
+    // From first to last, both included; 0 when last is before first.
+    static int between(const WeeklyCounts& counts, const QDate& first, const QDate& last);
 
 private:
     static int weekTotal(const WeeklyCounts& counts);

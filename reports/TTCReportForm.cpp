@@ -1,6 +1,7 @@
 #include "TTCReportForm.h"
 
 #include "reports/AttendanceReport.h"
+#include "reports/ForgottenClockOut.h"
 #include "reports/TWorkForm.h"
 #include "reports/WorkCorrection.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -55,8 +57,8 @@ public:
 
 TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<std::int64_t> editor)
     : QDialog(owner), datePicker(new QDateEdit(this)), branchList(new QComboBox(this)),
-      title(new QLabel(this)), PageControl1(new QTabWidget(this)), grid(makeGrid("grid")),
-      gridDetail(makeGrid("gridDetail")), printGrid(new QTableWidget(this)),
+      forgottenHours(new QSpinBox(this)), title(new QLabel(this)), PageControl1(new QTabWidget(this)),
+      grid(makeGrid("grid")), gridDetail(makeGrid("gridDetail")), printGrid(new QTableWidget(this)),
       dayAction(FormAction::make(this, "dayAction", QStringLiteral("每日出勤"),
                                  QStringLiteral("員工每天出勤報表"), Qt::Key_F2)),
       monthAction(FormAction::make(this, "monthAction", QStringLiteral("每月出勤"),
@@ -67,14 +69,16 @@ TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<st
                                          QStringLiteral("員工每月缺席報表"), Qt::Key_F5)),
       yearAbsentAction(FormAction::make(this, "yearAbsentAction", QStringLiteral("每年缺席"),
                                         QStringLiteral("員工每年缺席報表"), Qt::Key_F6)),
+      forgottenAction(FormAction::make(this, "forgottenAction", QStringLiteral("忘記下班"),
+                                       QStringLiteral("超過時限仍未下班的上班記錄"), Qt::Key_F7)),
       printAction(FormAction::make(this, "printAction", QStringLiteral("列印"), QStringLiteral("列印報表"),
                                    Qt::Key_F11)),
       exportAction(FormAction::make(this, "exportAction", QStringLiteral("輸出"), QStringLiteral("輸出報表"),
                                     Qt::Key_F10)),
       closeAction(FormAction::make(this, "closeAction", QStringLiteral("關閉"), QStringLiteral("關閉此視窗"),
                                    Qt::Key_F12)),
-      ActionList1{dayAction,        monthAction, yearAction,   monthAbsentAction,
-                  yearAbsentAction, printAction, exportAction, closeAction},
+      ActionList1{dayAction,       monthAction, yearAction,   monthAbsentAction, yearAbsentAction,
+                  forgottenAction, printAction, exportAction, closeAction},
       m_db(db), m_editor(editor)
 {
     setObjectName(QStringLiteral("TTCReportForm"));
@@ -85,6 +89,12 @@ TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<st
     datePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     datePicker->setDate(QDateTime::fromSecsSinceEpoch(Clock::currentStamp()).date());
     branchList->setObjectName(QStringLiteral("branchList"));
+    forgottenHours->setObjectName(QStringLiteral("forgottenHours"));
+    forgottenHours->setRange(ForgottenClockOut::shortestLimit, ForgottenClockOut::longestLimit);
+    forgottenHours->setSuffix(QStringLiteral(" 小時"));
+    // Saved when typing ends, not at every digit.
+    forgottenHours->setKeyboardTracking(false);
+    forgottenHours->setValue(ForgottenClockOut::limitHours(m_db));
     title->setObjectName(QStringLiteral("title"));
     QFont heading = title->font();
     heading.setPointSize(16);
@@ -104,6 +114,8 @@ TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<st
     connect(yearAction, &QAction::triggered, this, &TTCReportForm::yearActionExecute);
     connect(monthAbsentAction, &QAction::triggered, this, &TTCReportForm::monthAbsentActionExecute);
     connect(yearAbsentAction, &QAction::triggered, this, &TTCReportForm::yearAbsentActionExecute);
+    connect(forgottenAction, &QAction::triggered, this, &TTCReportForm::forgottenActionExecute);
+    connect(forgottenHours, &QSpinBox::valueChanged, this, &TTCReportForm::forgottenHoursChange);
     connect(printAction, &QAction::triggered, this, &TTCReportForm::printActionExecute);
     connect(exportAction, &QAction::triggered, this, &TTCReportForm::exportActionExecute);
     connect(closeAction, &QAction::triggered, this, &TTCReportForm::closeActionExecute);
@@ -141,6 +153,8 @@ QWidget* TTCReportForm::buildTopPanel()
     row->addWidget(datePicker);
     row->addWidget(new QLabel(QStringLiteral("分行:"), panel));
     row->addWidget(branchList);
+    row->addWidget(new QLabel(QStringLiteral("忘記下班時限:"), panel));
+    row->addWidget(forgottenHours);
     for (QAction* action : ActionList1)
         row->addWidget(FormAction::button(action, panel));
     row->addStretch();
@@ -217,6 +231,22 @@ void TTCReportForm::yearAbsentActionExecute()
     runSummary(ReportKind::YearAbsent);
 }
 
+void TTCReportForm::forgottenActionExecute()
+{
+    runSummary(ReportKind::Forgotten);
+}
+
+void TTCReportForm::forgottenHoursChange(int hours)
+{
+    const QString error = ForgottenClockOut::setLimitHours(m_db, hours);
+    if (!error.isEmpty()) {
+        TYesNoForm::showMessage(error, this);
+        return;
+    }
+    if (ReportKind(reportKind) == ReportKind::Forgotten)
+        runSummary(ReportKind::Forgotten);
+}
+
 void TTCReportForm::runSummary(ReportKind kind)
 {
     branchList->setFocus();
@@ -235,7 +265,8 @@ void TTCReportForm::runSummary(ReportKind kind)
 void TTCReportForm::showDetail(int row)
 {
     const auto kind = ReportKind(reportKind);
-    const bool chosen = row >= 1 && row <= grid->rowCount() && kind != ReportKind::None;
+    const bool chosen =
+        row >= 1 && row <= grid->rowCount() && kind != ReportKind::None && kind != ReportKind::Forgotten;
     const AttendanceReport::Result result =
         chosen
             ? AttendanceReport::detail(m_db, kind, datePicker->date(), grid->item(row - 1, 0)->text().toInt())
@@ -252,7 +283,11 @@ void TTCReportForm::showDetail(int row)
 
 void TTCReportForm::gridDblClick(const QModelIndex& index)
 {
-    if (index.isValid())
+    if (!index.isValid())
+        return;
+    if (ReportKind(reportKind) == ReportKind::Forgotten)
+        closeForgottenRow(index.row() + 1);
+    else
         showDetail(index.row() + 1);
 }
 
@@ -280,17 +315,46 @@ void TTCReportForm::PageControl1Change(int index)
 bool TTCReportForm::editDetailRow(int row)
 {
     const auto kind = ReportKind(reportKind);
-    if (row < 1 || row > gridDetail->rowCount() || (kind != ReportKind::Day && kind != ReportKind::Month))
+    if (kind != ReportKind::Day && kind != ReportKind::Month)
         return false;
-    const QTableWidgetItem* id = gridDetail->item(row - 1, 0);
+    const std::optional<std::int64_t> oid = recordIdOf(*gridDetail, row);
+    const std::optional<Work> saved = oid ? correct(*oid) : std::nullopt;
+    if (!saved)
+        return false;
+    setRow(gridDetail, row - 1, AttendanceReport::recordRow(kind, *saved));
+    markCorrected(row - 1);
+    return true;
+}
+
+bool TTCReportForm::closeForgottenRow(int row)
+{
+    if (ReportKind(reportKind) != ReportKind::Forgotten)
+        return false;
+    const std::optional<std::int64_t> oid = recordIdOf(*grid, row);
+    if (!oid || !correct(*oid))
+        return false;
+    // A record closed is no longer forgotten: the list is made again rather than patched.
+    runSummary(ReportKind::Forgotten);
+    return true;
+}
+
+std::optional<std::int64_t> TTCReportForm::recordIdOf(const QTableWidget& table, int row)
+{
+    if (row < 1 || row > table.rowCount())
+        return std::nullopt;
+    const QTableWidgetItem* id = table.item(row - 1, 0);
     bool isId = false;
     const std::int64_t oid = id ? id->text().toLongLong(&isId) : 0;
-    if (!isId)
-        return false;
+    return isId ? std::optional<std::int64_t>(oid) : std::nullopt;
+}
+
+// The record as saved, or nothing when it is gone, the edit was cancelled or refused.
+std::optional<Work> TTCReportForm::correct(std::int64_t oid)
+{
     const std::optional<Work> work = WorkCorrection::read(m_db, oid);
     if (!work) {
         TYesNoForm::showMessage(QStringLiteral("上班記錄已不存在."), this);
-        return false;
+        return std::nullopt;
     }
     const WorkCorrection::Texts shown = WorkCorrection::textsOf(*work);
     TWorkForm form(this);
@@ -303,11 +367,9 @@ bool TTCReportForm::editDetailRow(int row)
             saved = outcome.work;
         return TWorkForm::Refusal{outcome.error, outcome.field};
     });
-    if (!runWorkForm(form) || !saved)
-        return false;
-    setRow(gridDetail, row - 1, AttendanceReport::recordRow(kind, *saved));
-    markCorrected(row - 1);
-    return true;
+    if (!runWorkForm(form))
+        return std::nullopt;
+    return saved;
 }
 
 void TTCReportForm::printActionExecute()

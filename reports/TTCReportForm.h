@@ -13,6 +13,7 @@ class QColor;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QSpinBox;
 class QModelIndex;
 class QTabWidget;
 class QTableWidget;
@@ -20,9 +21,11 @@ class TPrintPreviewForm;
 class TWorkForm;
 class quorvDatabase;
 struct TextTable;
+struct Work;
 
 // The report window: pick a date and a branch, run one of the five reports, look at one
-// employee's detail, correct a single record, print and export what is on screen.
+// employee's detail, correct a single record, print and export what is on screen. It also lists
+// forgotten clock-outs, with the limit that makes one, for closing them in the record editor.
 class TTCReportForm : public QDialog
 {
     Q_OBJECT
@@ -35,6 +38,7 @@ public:
 
     QDateEdit* datePicker;
     QComboBox* branchList;
+    QSpinBox* forgottenHours; // the limit, in hours, kept in the database
     QLabel* title;
     QTabWidget* PageControl1;
     QTableWidget* grid;
@@ -47,6 +51,7 @@ public:
     QAction* yearAction;
     QAction* monthAbsentAction;
     QAction* yearAbsentAction;
+    QAction* forgottenAction;
     QAction* printAction;
     QAction* exportAction;
     QAction* closeAction;
@@ -61,6 +66,8 @@ public slots:
     void yearActionExecute();
     void monthAbsentActionExecute();
     void yearAbsentActionExecute();
+    void forgottenActionExecute();
+    void forgottenHoursChange(int hours);
     void printActionExecute();
     void exportActionExecute();
     void closeActionExecute();
@@ -73,6 +80,9 @@ public slots:
     void showDetail(int row);
     // Corrects the record of detail row `row` (header as 0); true when a change was saved.
     bool editDetailRow(int row);
+    // Opens the record of forgotten clock-out row `row` (header as 0) in the editor and lists the
+    // forgotten ones again; true when a change was saved.
+    bool closeForgottenRow(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -101,6 +111,8 @@ private:
     void showTab(int index);
     QTableWidget* activeGrid() const;
     void copyToPrintGrid(const QTableWidget& source);
+    static std::optional<std::int64_t> recordIdOf(const QTableWidget& table, int row);
+    std::optional<Work> correct(std::int64_t oid);
 
     quorvDatabase& m_db;
     std::optional<std::int64_t> m_editor;

@@ -171,3 +171,20 @@ std::vector<EmployeeListEntry> EmployeeTable::currentList(quorvDatabase& db)
     }
     return entries;
 }
+
+std::vector<std::int64_t> EmployeeTable::presentOids(quorvDatabase& db,
+                                                     const std::optional<std::string>& branchName)
+{
+    static const char* const all = "SELECT oid FROM Employee WHERE quit = 0 ORDER BY oid";
+    static const char* const ofBranch = "SELECT e.oid FROM Employee e JOIN Branch b ON b.oid = e.branch "
+                                        "WHERE e.quit = 0 AND b.name = ? ORDER BY e.oid";
+    Statement select(db, branchName ? ofBranch : all);
+    if (branchName) {
+        select.bind(*branchName);
+    }
+    std::vector<std::int64_t> oids;
+    while (select.next()) {
+        oids.push_back(select.integer(0));
+    }
+    return oids;
+}

@@ -38,6 +38,10 @@ public:
     static std::vector<Employee> loginCandidates(quorvDatabase& db);
     // An empty hash clears the password.
     static void setPassword(quorvDatabase& db, std::int64_t oid, const std::string& hash);
+    // The oids of the employees who have not left, in table order; with a branch name, only of
+    // those now in that branch.
+    static std::vector<std::int64_t> presentOids(quorvDatabase& db,
+                                                 const std::optional<std::string>& branchName);
     // Employees who have not left, ordered by number, with their position's name.
     static std::vector<EmployeeListEntry> currentList(quorvDatabase& db);
 };

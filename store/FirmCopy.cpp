@@ -40,6 +40,7 @@ const Table tables[] = {
      "oid, work, employee, changed, editor, enterBefore, leaveBefore, lateEnterBefore, lateLeaveBefore, "
      "enterAfter, leaveAfter, lateEnterAfter, lateLeaveAfter",
      "IIIIIIIIIIIII"},
+    {"ReportSetting", "oid, forgottenHours", "II"},
 };
 
 // Rows read at a time: the attendance history need not fit in memory twice.

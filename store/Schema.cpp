@@ -130,6 +130,11 @@ CREATE TABLE IF NOT EXISTS PunchReceipt (
     token TEXT PRIMARY KEY,
     made INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS PunchReceiptMade ON PunchReceipt(made);
+
+-- One record at most; the reports take their defaults while there is none.
+CREATE TABLE IF NOT EXISTS ReportSetting (
+    oid INTEGER PRIMARY KEY,
+    forgottenHours INTEGER NOT NULL);
 )sql";
 
 bool execute(sqlite3* db, const char* sql, QString& error)

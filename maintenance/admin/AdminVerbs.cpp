@@ -46,6 +46,7 @@ const Verb verbs[] = {
      &VerifyCommand::run},
     {"report", "報表 日期 [--branch 分行] [--employee 員工編號] 輸出檔",
      "把報表 (day, month, year, month-absent, year-absent; 日期 YYYY-MM-DD) 寫成 .csv, .xlsx 或 .pdf; "
+     "open 列出該日或以前上班, 超過忘記下班時限仍未下班的記錄 (員工, 分行, 上班時間, 未下班時數); "
      "--employee 寫該員工的詳細報表; 打卡站運行時也可以",
      3, "--branch --employee", &ReportCommand::run},
     {"changes", "[--since 日期]", "列出上班記錄的更改 (日期 YYYY-MM-DD 起)", 0, "--since",

@@ -7,6 +7,9 @@
 
 #include "output/TableExport.h"
 #include "reports/AttendanceReport.h"
+#include "store/BranchTable.h"
+#include "store/EmployeeTable.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QDate>
@@ -23,7 +26,8 @@ const KindName kinds[] = {{"day", ReportKind::Day},
                           {"month", ReportKind::Month},
                           {"year", ReportKind::Year},
                           {"month-absent", ReportKind::MonthAbsent},
-                          {"year-absent", ReportKind::YearAbsent}};
+                          {"year-absent", ReportKind::YearAbsent},
+                          {"open", ReportKind::Forgotten}};
 
 ReportKind kindOf(const QString& name)
 {
@@ -50,7 +54,8 @@ bool argumentsSound(ReportKind kind, const QDate& date, const QString& output,
                     const AdminArguments& arguments)
 {
     if (kind == ReportKind::None) {
-        AdminOutput::complain(QStringLiteral("報表要是 day, month, year, month-absent 或 year-absent."));
+        AdminOutput::complain(
+            QStringLiteral("報表要是 day, month, year, month-absent, year-absent 或 open."));
         return false;
     }
     if (!date.isValid()) {
@@ -65,7 +70,33 @@ bool argumentsSound(ReportKind kind, const QDate& date, const QString& output,
         AdminOutput::complain(QStringLiteral("員工的詳細報表不分分行: --branch 與 --employee 不可同時使用."));
         return false;
     }
+    if (kind == ReportKind::Forgotten && arguments.has(QStringLiteral("--employee"))) {
+        AdminOutput::complain(
+            QStringLiteral("忘記下班的記錄沒有員工的詳細報表: open 不可與 --employee 同時使用."));
+        return false;
+    }
     return true;
+}
+
+// A name that is not in the firm would give an empty report that looks like one without absences.
+// The employee's name, empty for a summary, or nothing after complaining.
+std::optional<QString> knownName(quorvDatabase& db, const QString& branch, const QString& employee,
+                                 std::int32_t employeeId)
+{
+    UnitOfWork reading(db, UnitOfWork::Read);
+    const std::optional<Employee> found =
+        employee.isEmpty() ? std::nullopt : EmployeeTable::findByNumber(db, employeeId);
+    const bool branchKnown = branch.isEmpty() || BranchTable::findByName(db, branch.toStdString());
+    reading.commit();
+    if (!employee.isEmpty() && !found) {
+        AdminOutput::complain(QStringLiteral("沒有員工編號 %1.").arg(employee));
+        return std::nullopt;
+    }
+    if (!branchKnown) {
+        AdminOutput::complain(QStringLiteral("沒有分行 %1.").arg(branch));
+        return std::nullopt;
+    }
+    return found ? QString::fromStdString(found->name) : QString();
 }
 
 } // namespace
@@ -88,14 +119,22 @@ int ReportCommand::run(const AdminArguments& arguments)
     if (!AdminDatabase::openExisting(db)) {
         return 1;
     }
-    const AttendanceReport::Result result =
-        employee.isEmpty()
-            ? AttendanceReport::summary(db, kind, date, arguments.value(QStringLiteral("--branch")))
-            : AttendanceReport::detail(db, kind, date, employeeId);
+    const QString branch = arguments.value(QStringLiteral("--branch"));
+    const std::optional<QString> name = knownName(db, branch, employee, employeeId);
+    if (!name) {
+        return 1;
+    }
+    AttendanceReport::Result result = employee.isEmpty()
+                                          ? AttendanceReport::summary(db, kind, date, branch)
+                                          : AttendanceReport::detail(db, kind, date, employeeId);
     db.close();
     if (!result.ran) {
         AdminOutput::complain(result.error);
         return 1;
+    }
+    // The window keeps its heading over an empty detail; a file has no other.
+    if (result.title.isEmpty()) {
+        result.title = AttendanceReport::detailTitle(kind, date, *name);
     }
     QString error;
     const bool written = isPdfName(output) ? ReportPdf::write(result.title, result.table, output, error)

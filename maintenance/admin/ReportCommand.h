@@ -4,6 +4,7 @@ class AdminArguments;
 
 // tavrin-admin report KIND DATE [--branch NAME] [--employee ID] OUTPUT: one report, or with
 // --employee that employee's detail, written as .csv, .xlsx or .pdf from the window's computation.
+// A branch or employee that does not exist is refused, and nothing is written.
 class ReportCommand
 {
 public:

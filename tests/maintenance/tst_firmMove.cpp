@@ -8,6 +8,7 @@
 #include "store/BackupRecordTable.h"
 #include "store/ColumnWidthTable.h"
 #include "store/EmployeeTable.h"
+#include "store/ReportSettingTable.h"
 #include "store/Statement.h"
 #include "store/UnitOfWork.h"
 #include "store/WorkChangeTable.h"
@@ -95,6 +96,7 @@ void fillFirm(quorvDatabase& db)
     change.after.enter = change.before.enter;
     change.after.leave = DateTime::fromLocal(2026, 3, 2, 18, 0);
     WorkChangeTable::insert(db, change);
+    ReportSettingTable::setForgottenHours(db, 20);
     Statement(db, "DELETE FROM Branch WHERE oid = ?").bind(gone).run();
     // A history longer than a copy reads or writes at once.
     Statement history(db, "INSERT INTO Work (enter, leave, employee) VALUES (?, ?, ?)");
@@ -107,8 +109,8 @@ void fillFirm(quorvDatabase& db)
     unit.commit();
 }
 
-const char* const tables[] = {"Branch",     "POsition",    "Employee",     "Work",
-                              "OfficeHour", "ColumnWidth", "BackupRecord", "WorkChange"};
+const char* const tables[] = {"Branch",      "POsition",     "Employee",   "Work",         "OfficeHour",
+                              "ColumnWidth", "BackupRecord", "WorkChange", "ReportSetting"};
 
 // Every record of every table as the store reads it back, one line each, NULL told from 0 and
 // the template's bytes in full.

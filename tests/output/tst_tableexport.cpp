@@ -38,6 +38,8 @@ private slots:
     void csvFieldQuoting();
     void csvFileHoldsVisibleColumns();
     void workbookCellsReadBack();
+    void workbookKeepsNumbersAndDates_data();
+    void workbookKeepsNumbersAndDates();
     void workbookFailureLeavesOldFile();
     void gridRowsRepeatHeaderOnEveryPage();
     void headerMovesWithFirstRow();
@@ -98,6 +100,55 @@ void TableExportTest::workbookCellsReadBack()
                                           {"B2", "遲到, 5 分鐘"}, {"A3", "李小明"}, {"B3", "說 \"好\""}};
     QCOMPARE(cells, expected);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xlsx"});
+}
+
+void TableExportTest::workbookKeepsNumbersAndDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("type");   // as the sheet stores it: "n" number, "s" text
+    QTest::addColumn<double>("value");   // the number stored, for "n"
+    QTest::addColumn<QString>("format"); // the number format that shows it as the text did
+
+    // Excel counts days from 30 December 1899.
+    const double ninthMarch = double(QDate(1899, 12, 30).daysTo(QDate(2026, 3, 9)));
+    QTest::newRow("minutes") << "12"
+                             << "n" << 12.0 << "";
+    QTest::newRow("negative absence") << "-1"
+                                      << "n" << -1.0 << "";
+    QTest::newRow("clock time") << "08:05"
+                                << "n" << (8 * 60 + 5) / 1440.0 << "hh:mm";
+    QTest::newRow("date and time") << "2026-03-09 20:30"
+                                   << "n" << ninthMarch + (20 * 60 + 30) / 1440.0 << "yyyy-mm-dd hh:mm";
+    QTest::newRow("leading zero stays text") << "007"
+                                             << "s" << 0.0 << "";
+    QTest::newRow("minutes with words") << "遲到5分鐘"
+                                        << "s" << 0.0 << "";
+    QTest::newRow("no clock time") << "24:00"
+                                   << "s" << 0.0 << "";
+}
+
+void TableExportTest::workbookKeepsNumbersAndDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, type);
+    QFETCH(double, value);
+    QFETCH(QString, format);
+    TextTable table;
+    table.columnWidths = {80};
+    table.fixedRows = 1;
+    table.rows = {{"欄"}, {text}};
+    TempFolder folder;
+    const QString path = folder.file("typed.xlsx");
+    QString error;
+    QVERIFY2(TableExport::write(table, path, error), qPrintable(error));
+
+    const TestFiles::SheetCell cell = TestFiles::readSheetCells(path).value("A2");
+    QCOMPARE(cell.type, type);
+    QCOMPARE(cell.format, format);
+    if (type == "n")
+        QVERIFY2(qAbs(cell.value.toDouble() - value) < 1e-9, qPrintable(cell.value));
+    else
+        QCOMPARE(cell.value, text);
 }
 
 void TableExportTest::workbookFailureLeavesOldFile()

@@ -4,8 +4,8 @@
 
 ReportFirm::ReportFirm(quorvDatabase& db, int count) : firm(db)
 {
-    const std::int64_t head = firm.addBranch("總行");
-    const std::int64_t other = firm.addBranch("分行");
+    head = firm.addBranch("總行");
+    other = firm.addBranch("分行");
     position = firm.addPosition("職員");
     for (int id = 1; id <= count; ++id)
         employees << firm.addEmployee(id, "員工" + std::to_string(id), id % 2 == 1 ? head : other, position);

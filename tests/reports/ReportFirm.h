@@ -21,6 +21,8 @@ public:
     static DateTime at(const QString& text);
 
     TestFirm firm;
+    std::int64_t head = 0;  // "總行"
+    std::int64_t other = 0; // "分行"
     std::int64_t position = 0;
     QList<std::int64_t> employees;
 };

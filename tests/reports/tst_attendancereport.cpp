@@ -1,10 +1,14 @@
 #include "ReportFirm.h"
 #include "TempFolder.h"
 #include "TestEnvironment.h"
+// After a Qt header: moc needs <compare> before the store's headers.
+#include "MockClock.h"
 #include "reports/AttendanceReport.h"
+#include "reports/ForgottenClockOut.h"
 #include "reports/ShouldAttend.h"
 #include "store/EmployeeTable.h"
 #include "store/PositionTable.h"
+#include "store/Statement.h"
 #include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
@@ -27,6 +31,18 @@ QStringList dataRows(const TextTable& table)
     return joined(table).mid(1);
 }
 
+// Every period of the cases has ended by then: all their days count.
+DateTime afterEveryPeriod()
+{
+    return DateTime::fromLocal(2030, 1, 1);
+}
+
+// Tuesday 10 March 2026, noon.
+DateTime tuesdayNoon()
+{
+    return DateTime::fromLocal(2026, 3, 10, 12, 0);
+}
+
 } // namespace
 
 class TestAttendanceReport : public QObject
@@ -47,6 +63,13 @@ private slots:
     void yearlyCount_data();
     void yearlyCount();
     void absenceWithoutPositions();
+    void absenceListsEveryoneStillEmployed_data();
+    void absenceListsEveryoneStillEmployed();
+    void runningPeriodCountsNoDayToCome_data();
+    void runningPeriodCountsNoDayToCome();
+    void forgottenClockOuts_data();
+    void forgottenClockOuts();
+    void forgottenLimitIsKept();
 };
 
 // Employees 1 and 3 are in 總行, 2 in 分行. The position "職員" works Monday to Friday, one slot a day.
@@ -119,24 +142,25 @@ void TestAttendanceReport::summary_data()
         << ""
         << QStringList{"1|2026-02-02 09:00:00|2026-02-02 18:00:00|0|0",
                        "1|2026-02-03 09:00:00|2026-02-03 18:00:00|0|0"}
-        << QStringList{"1|員工1|職員|20|2|18"};
+        << QStringList{"1|員工1|職員|20|2|18", "2|員工2|職員|20|0|20", "3|員工3|職員|20|0|20"};
     QTest::newRow("March: four weeks and the days from 29 on")
         << ReportKind::MonthAbsent << "2026-03-10"
         << "" << QStringList{"2|2026-03-02 09:00:00|2026-03-02 18:00:00|0|0"}
-        << QStringList{"2|員工2|職員|22|1|21"};
+        << QStringList{"1|員工1|職員|22|0|22", "2|員工2|職員|22|1|21", "3|員工3|職員|22|0|22"};
     QTest::newRow("whole year: 52 weeks and one Thursday")
         << ReportKind::YearAbsent << "2026-03-10"
         << ""
         << QStringList{"1|2026-03-02 09:00:00|2026-03-02 12:00:00|0|0",
                        "1|2026-03-02 13:00:00|2026-03-02 18:00:00|0|0"}
-        << QStringList{"1|員工1|職員|261|2|259"};
+        << QStringList{"1|員工1|職員|261|2|259", "2|員工2|職員|261|0|261", "3|員工3|職員|261|0|261"};
     QStringList everyDay;
     for (int day = 1; day <= 21; ++day)
         everyDay << QStringLiteral("3|2026-02-%1 09:00:00|2026-02-%1 18:00:00|0|0")
                         .arg(day, 2, 10, QLatin1Char('0'));
     QTest::newRow("more shifts than office hours: negative absence")
         << ReportKind::MonthAbsent << "2026-02-10"
-        << "" << everyDay << QStringList{"3|員工3|職員|20|21|-1"};
+        << "" << everyDay
+        << QStringList{"1|員工1|職員|20|0|20", "2|員工2|職員|20|0|20", "3|員工3|職員|20|21|-1"};
     QTest::newRow("a branch restricts the summary")
         << ReportKind::Month << "2026-03-10"
         << "分行"
@@ -149,7 +173,7 @@ void TestAttendanceReport::summary_data()
         << "總行"
         << QStringList{"1|2026-03-02 09:00:00|2026-03-02 18:00:00|0|0",
                        "2|2026-03-02 09:00:00|2026-03-02 18:00:00|0|0"}
-        << QStringList{"1|員工1|職員|261|1|260"};
+        << QStringList{"1|員工1|職員|261|1|260", "3|員工3|職員|261|0|261"};
     QTest::newRow("nothing in the period: header alone")
         << ReportKind::Year << "2026-03-10"
         << "" << QStringList{"1|2025-03-02 09:00:00|2025-03-02 18:00:00|0|0"} << QStringList{};
@@ -162,6 +186,7 @@ void TestAttendanceReport::summary()
     QFETCH(QString, branch);
     QFETCH(QStringList, records);
     QFETCH(QStringList, rows);
+    const MockClock clock(afterEveryPeriod());
     TempFolder folder;
     quorvDatabase db;
     QVERIFY(db.open(QStringLiteral("Tavrin")));
@@ -182,7 +207,8 @@ void TestAttendanceReport::headersAndTitles()
     TempFolder folder;
     quorvDatabase db;
     QVERIFY(db.open(QStringLiteral("Tavrin")));
-    ReportFirm firm(db, 1);
+    // No employee: the absence reports, too, have nobody to list.
+    ReportFirm firm(db, 0);
     const QDate picked(2026, 3, 7);
     const struct
     {
@@ -322,6 +348,7 @@ void TestAttendanceReport::detail()
     QFETCH(QStringList, records);
     QFETCH(QString, title);
     QFETCH(QStringList, rows);
+    const MockClock clock(afterEveryPeriod());
     TempFolder folder;
     quorvDatabase db;
     QVERIFY(db.open(QStringLiteral("Tavrin")));
@@ -354,6 +381,7 @@ void TestAttendanceReport::yearlyCount()
 {
     QFETCH(int, year);
     QFETCH(int, count);
+    const MockClock clock(afterEveryPeriod());
     TempFolder folder;
     quorvDatabase db;
     QVERIFY(db.open(QStringLiteral("Tavrin")));
@@ -377,6 +405,168 @@ void TestAttendanceReport::absenceWithoutPositions()
         QCOMPARE(result.error, QStringLiteral("沒有職位."));
     }
     QVERIFY(AttendanceReport::summary(db, ReportKind::Month, QDate(2026, 3, 1), {}).ran);
+}
+
+// Employees 1 and 3 are in 總行, 2 and 4 in 分行; 3 and 4 have left. Only 2 and 4 came in March,
+// employee 1 in April.
+void TestAttendanceReport::absenceListsEveryoneStillEmployed_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("month: nobody still employed left out")
+        << ReportKind::MonthAbsent << ""
+        << QStringList{"1|員工1|職員|22|0|22", "2|員工2|職員|22|1|21", "4|員工4|職員|22|1|21"};
+    QTest::newRow("year: employee 1 came in April")
+        << ReportKind::YearAbsent << ""
+        << QStringList{"1|員工1|職員|261|1|260", "2|員工2|職員|261|1|260", "4|員工4|職員|261|1|260"};
+    QTest::newRow("one branch") << ReportKind::MonthAbsent << "總行" << QStringList{"1|員工1|職員|22|0|22"};
+    QTest::newRow("attendance reports list records only")
+        << ReportKind::Month << ""
+        << QStringList{"2|員工2|職員|早到0分鐘|遲退0分鐘|沒有|0", "4|員工4|職員|早到0分鐘|遲退0分鐘|沒有|0"};
+}
+
+void TestAttendanceReport::absenceListsEveryoneStillEmployed()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, branch);
+    QFETCH(QStringList, rows);
+    const MockClock clock(afterEveryPeriod());
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    ReportFirm firm(db, 2);
+    for (int week = 2; week <= 6; ++week)
+        firm.firm.addSlot(firm.position, week, 1, 9, 0, 18, 0);
+    firm.employees << firm.firm.addEmployee(3, "員工3", firm.head, firm.position, true);
+    firm.employees << firm.firm.addEmployee(4, "員工4", firm.other, firm.position, true);
+    firm.addRecords({"2|2026-03-02 09:00:00|2026-03-02 18:00:00|0|0",
+                     "4|2026-03-03 09:00:00|2026-03-03 18:00:00|0|0",
+                     "1|2026-04-01 09:00:00|2026-04-01 18:00:00|0|0"});
+
+    const AttendanceReport::Result result = AttendanceReport::summary(db, kind, QDate(2026, 3, 10), branch);
+    QCOMPARE(dataRows(result.table), rows);
+}
+
+// Today is Tuesday 10 March 2026; employee 1 came on Monday 2 March. Office hours Monday to Friday.
+void TestAttendanceReport::runningPeriodCountsNoDayToCome_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("this month: up to today")
+        << ReportKind::MonthAbsent << "2026-03-01" << QStringList{"1|員工1|職員|7|1|6", "2|員工2|職員|7|0|7"};
+    QTest::newRow("this year: 22 + 20 + 7") << ReportKind::YearAbsent << "2026-06-01"
+                                            << QStringList{"1|員工1|職員|49|1|48", "2|員工2|職員|49|0|49"};
+    QTest::newRow("a month to come: nothing due")
+        << ReportKind::MonthAbsent << "2026-04-01" << QStringList{"1|員工1|職員|0|0|0", "2|員工2|職員|0|0|0"};
+    QTest::newRow("a month ended: all of it") << ReportKind::MonthAbsent << "2026-02-01"
+                                              << QStringList{"1|員工1|職員|20|0|20", "2|員工2|職員|20|0|20"};
+}
+
+void TestAttendanceReport::runningPeriodCountsNoDayToCome()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, picked);
+    QFETCH(QStringList, rows);
+    const MockClock clock(tuesdayNoon());
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    ReportFirm firm(db, 2);
+    for (int week = 2; week <= 6; ++week)
+        firm.firm.addSlot(firm.position, week, 1, 9, 0, 18, 0);
+    firm.addRecords({"1|2026-03-02 09:00:00|2026-03-02 18:00:00|0|0"});
+
+    const QDate day = QDate::fromString(picked, Qt::ISODate);
+    QCOMPARE(dataRows(AttendanceReport::summary(db, kind, day, {}).table), rows);
+    // The detail's row of this month counts the same days.
+    if (kind == ReportKind::YearAbsent)
+        QCOMPARE(dataRows(AttendanceReport::detail(db, kind, day, 1).table), QStringList{"3|7|1|6"});
+}
+
+// Now is Tuesday 10 March 2026, noon. Open records: employee 1 since Monday 08:00 (28 hours), 2 since
+// 08:00 today (4), 3 since Monday 19:30 (16.5), 4 since Monday 20:00 (exactly 16). Employee 1 also
+// has a completed record.
+void TestAttendanceReport::forgottenClockOuts_data()
+{
+    QTest::addColumn<int>("limit"); // 0: the default
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("branch");
+    QTest::addColumn<QStringList>("rows"); // "#n" in the ID column stands for the n-th record's oid
+
+    const QString one = QStringLiteral("#1|1|員工1|總行|2026-03-09 08:00|28");
+    const QString two = QStringLiteral("#2|2|員工2|分行|2026-03-10 08:00|4");
+    const QString three = QStringLiteral("#3|3|員工3|總行|2026-03-09 19:30|16");
+    const QString four = QStringLiteral("#4|4|員工4|分行|2026-03-09 20:00|16");
+    QTest::newRow("default 16 hours: beyond only") << 0 << "2026-03-10"
+                                                   << "" << QStringList{one, three};
+    QTest::newRow("17 hours") << 17 << "2026-03-10"
+                              << "" << QStringList{one};
+    QTest::newRow("1 hour: every open record, oldest first") << 1 << "2026-03-10"
+                                                             << "" << QStringList{one, three, four, two};
+    QTest::newRow("one branch") << 1 << "2026-03-10"
+                                << "分行" << QStringList{four, two};
+    QTest::newRow("entered up to the picked day") << 1 << "2026-03-09"
+                                                  << "" << QStringList{one, three, four};
+}
+
+void TestAttendanceReport::forgottenClockOuts()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, picked);
+    QFETCH(QString, branch);
+    QFETCH(QStringList, rows);
+    const MockClock clock(tuesdayNoon());
+    TempFolder folder;
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    ReportFirm firm(db, 4);
+    const QList<std::int64_t> oids = firm.addRecords(
+        {"1|2026-03-09 08:00:00|2026-03-09 08:00:00|0|0", "2|2026-03-10 08:00:00|2026-03-10 08:00:00|0|0",
+         "3|2026-03-09 19:30:00|2026-03-09 19:30:00|0|0", "4|2026-03-09 20:00:00|2026-03-09 20:00:00|0|0",
+         "1|2026-03-06 08:00:00|2026-03-06 18:00:00|0|0"});
+    if (limit != 0)
+        QCOMPARE(ForgottenClockOut::setLimitHours(db, limit), QString());
+    for (int n = 1; n <= 4; ++n)
+        rows.replaceInStrings(QStringLiteral("#%1|").arg(n), QStringLiteral("%1|").arg(oids[n - 1]));
+
+    const AttendanceReport::Result result =
+        AttendanceReport::summary(db, ReportKind::Forgotten, QDate::fromString(picked, Qt::ISODate), branch);
+    QVERIFY(result.ran);
+    QCOMPARE(result.table.rows.first().join(u'|'),
+             QStringLiteral("ID|員工|員工名稱|分行|上班時間|未下班時數"));
+    QCOMPARE(dataRows(result.table), rows);
+    QCOMPARE(
+        result.title,
+        QStringLiteral("%1/03%2分行忘記下班報表").arg(picked.right(2), AttendanceReport::branchText(branch)));
+}
+
+// The limit lives in the database: kept across openings, refused out of range, and a file made
+// before the setting existed gets its table when opened, with the default.
+void TestAttendanceReport::forgottenLimitIsKept()
+{
+    TempFolder folder;
+    {
+        quorvDatabase db;
+        QVERIFY(db.open(QStringLiteral("Tavrin")));
+        Statement(db, "DROP TABLE ReportSetting").run();
+    }
+    {
+        quorvDatabase db;
+        QVERIFY(db.open(QStringLiteral("Tavrin")));
+        QCOMPARE(ForgottenClockOut::limitHours(db), 16);
+        QCOMPARE(ForgottenClockOut::setLimitHours(db, 20), QString());
+        QVERIFY(!ForgottenClockOut::setLimitHours(db, 0).isEmpty());
+        QVERIFY(!ForgottenClockOut::setLimitHours(db, 169).isEmpty());
+    }
+    quorvDatabase db;
+    QVERIFY(db.open(QStringLiteral("Tavrin")));
+    QCOMPARE(ForgottenClockOut::limitHours(db), 20);
+    QCOMPARE(ForgottenClockOut::setLimitHours(db, 1), QString());
+    QCOMPARE(ForgottenClockOut::limitHours(db), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAttendanceReport)

@@ -92,6 +92,12 @@ private slots:
     void wrongArguments_data();
     void wrongArguments();
     void changesListTheTrail();
+    void unknownNamesRefused_data();
+    void unknownNamesRefused();
+    void emptyReportKeepsTitleAndHeader_data();
+    void emptyReportKeepsTitleAndHeader();
+    void filesReadBack();
+    void forgottenClockOutsListed();
 
 private:
     std::unique_ptr<TempFolder> m_folder;
@@ -222,6 +228,8 @@ void TestReportCommand::wrongArguments_data()
     QTest::newRow("branch and employee")
         << QStringList{"report", "day", "2026-03-09", "--branch", "分行", "--employee", "2", "a.csv"};
     QTest::newRow("since no date") << QStringList{"changes", "--since", "yesterday"};
+    QTest::newRow("forgotten clock-outs have no detail")
+        << QStringList{"report", "open", "2026-03-09", "--employee", "2", "a.csv"};
 }
 
 void TestReportCommand::wrongArguments()
@@ -249,6 +257,115 @@ void TestReportCommand::changesListTheTrail()
         admin({QStringLiteral("changes"), QStringLiteral("--since"), QStringLiteral("2999-01-01")});
     QCOMPARE(later.status, 0);
     QVERIFY(!later.out.contains(QStringLiteral("員工1")));
+}
+
+void TestReportCommand::unknownNamesRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // before the output file
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("employee") << QStringList{"day", "2026-03-09", "--employee", "9999"} << "a.csv"
+                              << "沒有員工編號 9999.";
+    QTest::newRow("employee, PDF") << QStringList{"month-absent", "2026-03-09", "--employee", "9999"}
+                                   << "a.pdf"
+                                   << "沒有員工編號 9999.";
+    QTest::newRow("branch") << QStringList{"month-absent", "2026-03-09", "--branch", "無此分行"} << "a.xlsx"
+                            << "沒有分行 無此分行.";
+    QTest::newRow("branch of the forgotten clock-outs")
+        << QStringList{"open", "2026-03-09", "--branch", "無此分行"} << "a.csv"
+        << "沒有分行 無此分行.";
+}
+
+// Refused, not answered with an empty report that reads like one without absences.
+void TestReportCommand::unknownNamesRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(QString, message);
+    const Run run = admin(QStringList{QStringLiteral("report")} << arguments << m_folder->file(output));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(QDir(m_folder->path()).entryList({QStringLiteral("a*")}, QDir::Files | QDir::Hidden),
+             QStringList{});
+}
+
+void TestReportCommand::emptyReportKeepsTitleAndHeader_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // before the output file
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("header");
+
+    QTest::newRow("summary") << QStringList{"day", "2026-03-10"} << "10/03所有分行出勤報表"
+                             << "員工名稱";
+    QTest::newRow("employee detail") << QStringList{"day", "2026-03-10", "--employee", "1"}
+                                     << "員工 員工1 在 10/03 的出勤報表"
+                                     << "上班時間";
+    QTest::newRow("employee absence detail") << QStringList{"year-absent", "2025-03-10", "--employee", "1"}
+                                             << "員工 員工1 在 2025 年度每月缺席報表"
+                                             << "應上班";
+}
+
+void TestReportCommand::emptyReportKeepsTitleAndHeader()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, title);
+    QFETCH(QString, header);
+    const QString pdf = m_folder->file(QStringLiteral("empty.pdf"));
+    const Run run = admin(QStringList{QStringLiteral("report")} << arguments << pdf);
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(title), qPrintable(text));
+    QVERIFY(text.contains(header));
+
+    const QString csv = m_folder->file(QStringLiteral("empty.csv"));
+    QCOMPARE(admin(QStringList{QStringLiteral("report")} << arguments << csv).status, 0);
+    const QList<QStringList> rows = csvRows(csv);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows.first().contains(header));
+}
+
+// Every CSV line ends with CRLF, the last too; a workbook holds the figures as numbers.
+void TestReportCommand::filesReadBack()
+{
+    const QString csv = m_folder->file(QStringLiteral("month.csv"));
+    QCOMPARE(
+        admin({QStringLiteral("report"), QStringLiteral("month"), QStringLiteral("2026-03-01"), csv}).status,
+        0);
+    const QByteArray bytes = TestFiles::read(csv);
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+    QCOMPARE(bytes.count("\r\n"), qsizetype(3)); // the header and employees 1 and 2
+
+    const QString workbook = m_folder->file(QStringLiteral("month.xlsx"));
+    QCOMPARE(
+        admin({QStringLiteral("report"), QStringLiteral("month"), QStringLiteral("2026-03-01"), workbook})
+            .status,
+        0);
+    const QMap<QString, TestFiles::SheetCell> cells = TestFiles::readSheetCells(workbook);
+    for (const QString& number : {QStringLiteral("A2"), QStringLiteral("G2"), QStringLiteral("A3")})
+        QCOMPARE(cells.value(number).type, QStringLiteral("n"));
+    QCOMPARE(cells.value(QStringLiteral("A3")).value, QStringLiteral("2"));
+    for (const QString& text : {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D2")})
+        QCOMPARE(cells.value(text).type, QStringLiteral("s"));
+}
+
+// Employee 4's record of 9 March was never closed: long beyond the limit by now.
+void TestReportCommand::forgottenClockOutsListed()
+{
+    const QString csv = m_folder->file(QStringLiteral("open.csv"));
+    const Run run =
+        admin({QStringLiteral("report"), QStringLiteral("open"), QStringLiteral("2026-03-09"), csv});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QList<QStringList> rows = csvRows(csv);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0), (QStringList{"員工", "員工名稱", "分行", "上班時間", "未下班時數"}));
+    QCOMPARE(rows.at(1).mid(0, 4), (QStringList{"4", "員工4", "分行", "2026-03-09 09:00"}));
+    QVERIFY(rows.at(1).at(4).toInt() > 16);
+
+    const Run help = admin({QStringLiteral("help"), QStringLiteral("report")});
+    QCOMPARE(help.status, 0);
+    QVERIFY(help.out.contains(QStringLiteral("open")));
 }
 
 QTEST_MAIN(TestReportCommand)

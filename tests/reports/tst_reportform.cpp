@@ -5,14 +5,17 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "output/TPrintPreviewForm.h"
+#include "reports/ForgottenClockOut.h"
 #include "reports/TTCReportForm.h"
 #include "reports/TWorkForm.h"
+#include "store/WorkTable.h"
 #include "store/quorvDatabase.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -29,6 +32,7 @@ public:
     int previews = 0;
     QStringList printedRows;
     int editorsShown = 0;
+    std::optional<WorkEditTexts> typed; // saved in the editor; none: cancelled
 
 protected:
     QString chooseExportFile() override { return exportFile; }
@@ -38,10 +42,14 @@ protected:
         QVERIFY(preview.pageCount() >= 1);
         printedRows = texts(*printGrid);
     }
-    bool runWorkForm(TWorkForm&) override
+    bool runWorkForm(TWorkForm& form) override
     {
         ++editorsShown;
-        return false;
+        if (!typed)
+            return false;
+        form.setTexts(*typed);
+        form.saveAction->trigger();
+        return form.result() == QDialog::Accepted;
     }
 
 public:
@@ -87,6 +95,7 @@ private slots:
     void exportNeverReplacesUnasked();
     void emptyReportPrintsNothing();
     void onlyRecordDetailsOpenTheEditor();
+    void forgottenClockOutClosedFromItsRow();
 
 private:
     std::unique_ptr<TempFolder> m_folder;
@@ -283,6 +292,35 @@ void TestReportForm::onlyRecordDetailsOpenTheEditor()
     window.showDetail(1);
     window.gridDetailDblClick(window.gridDetail->model()->index(0, 1));
     QCOMPARE(window.editorsShown, 1);
+}
+
+// Employee 1 clocked in on Sunday 09:00 and never out (34 hours open), employee 2 at 09:30 today
+// (9.5 hours). The limit was set to 20 hours before the window opened.
+void TestReportForm::forgottenClockOutClosedFromItsRow()
+{
+    const QList<std::int64_t> open = m_firm->addRecords(
+        {"1|2026-03-08 09:00:00|2026-03-08 09:00:00|0|0", "2|2026-03-09 09:30:00|2026-03-09 09:30:00|30|0"});
+    QCOMPARE(ForgottenClockOut::setLimitHours(*m_db, 20), QString());
+    ReportWindow window(*m_db, nullptr);
+    window.show();
+    QCOMPARE(window.forgottenHours->value(), 20);
+    window.forgottenAction->trigger();
+    QCOMPARE(window.title->text(), QStringLiteral("09/03所有分行忘記下班報表"));
+    QCOMPARE(ReportWindow::texts(*window.grid),
+             QStringList{QStringLiteral("%1|1|員工1|總行|2026-03-08 09:00|34").arg(open[0])});
+
+    // A shorter limit is kept and lists employee 2 as well.
+    window.forgottenHours->setValue(9);
+    QCOMPARE(ForgottenClockOut::limitHours(*m_db), 9);
+    QCOMPARE(column(*window.grid, 2), (QStringList{"員工1", "員工2"}));
+
+    window.typed = WorkEditTexts{QStringLiteral("09:00"), QStringLiteral("18:00"), QStringLiteral("0"),
+                                 QStringLiteral("0")};
+    window.gridDblClick(window.grid->model()->index(0, 2));
+    QCOMPARE(window.editorsShown, 1);
+    const std::optional<Work> closed = WorkTable::find(*m_db, open[0]);
+    QVERIFY(closed && closed->leave == ReportFirm::at(QStringLiteral("2026-03-08 18:00:00")));
+    QCOMPARE(column(*window.grid, 2), QStringList{"員工2"});
 }
 
 QTEST_MAIN(TestReportForm)

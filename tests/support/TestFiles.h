@@ -14,4 +14,14 @@ public:
     static void write(const QString& path, const QByteArray& bytes);
     // Cell texts of a workbook's first sheet keyed by their reference ("B3").
     static QMap<QString, QString> readSheet(const QString& workbook);
+
+    // A cell as the sheet stores it: its type ("n" number, "s" shared text, ...), its stored value
+    // (a shared text's index resolved), and the number format it is shown with ("" when none).
+    struct SheetCell
+    {
+        QString type;
+        QString value;
+        QString format;
+    };
+    static QMap<QString, SheetCell> readSheetCells(const QString& workbook);
 };
