@@ -170,6 +170,7 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
 TMainForm::~TMainForm()
 {
     stopPunchLoop();
+    waitForDailyBackup();
 }
 
 QFont TMainForm::stationFont()
@@ -488,8 +489,9 @@ bool TMainForm::FormClose()
             action->setShortcut(QKeySequence());
         }
     }
-    saveColumnWidths();
     m_dailyBackupTimer->stop();
+    dailyBackupFinished();
+    saveColumnWidths();
     TBackupForm(m_db, this).backupOnExit();
     stopPunchLoop();
     m_clockTimer->stop();
@@ -498,22 +500,63 @@ bool TMainForm::FormClose()
 
 void TMainForm::dailyBackupCheck()
 {
-    // A dialog may be part way through work of its own, and the backup holds the window thread.
-    if (!m_db.isOpen() || QApplication::activeModalWidget()) {
+    // A dialog may be part way through work of its own.
+    if (!m_db.isOpen() || QApplication::activeModalWidget() || m_dailyBackupThread) {
         return;
     }
     // A server away is said on the message line and tried again at the next check.
     ConnectionRetryScope retrying;
-    std::optional<AutomaticBackup::Outcome> outcome;
+    bool due = false;
     try {
-        outcome = m_dailyBackup.runDailyIfDue(m_db);
+        due = m_dailyBackup.claimDailyIfDue(m_db);
     } catch (const StoreUnavailable&) {
         setMessage(QString::fromUtf8(connectionLostText));
         return;
     }
-    if (outcome) {
-        setMessage(backupMessage(*outcome));
+    if (due) {
+        startDailyBackup();
     } else if (message->text() == QString::fromUtf8(connectionLostText)) {
         setMessage(QString());
     }
+}
+
+// Written on a thread and a connection of its own: on a large database it takes seconds, in which
+// the board, the clocks and the keys go on.
+void TMainForm::startDailyBackup()
+{
+    const DateTime now = DateTime::current();
+    setMessage(QStringLiteral("自動備份開始 %1").arg(ClockText::hourMinute(now.hour(), now.minute())));
+    m_dailyBackupThread = QThread::create([this] {
+        m_db.attach();
+        {
+            ConnectionRetryScope retrying;
+            try {
+                m_dailyBackupOutcome = AutomaticBackup::writeNextSlot(m_db);
+            } catch (const StoreUnavailable& lost) {
+                m_dailyBackupOutcome = AutomaticBackup::Outcome{false, {}, lost.text(), {}};
+            }
+        }
+        m_db.detach();
+    });
+    connect(m_dailyBackupThread, &QThread::finished, this, &TMainForm::dailyBackupFinished);
+    m_dailyBackupThread->start();
+}
+
+void TMainForm::dailyBackupFinished()
+{
+    if (!m_dailyBackupThread) {
+        return;
+    }
+    waitForDailyBackup();
+    setMessage(backupMessage(m_dailyBackupOutcome));
+}
+
+void TMainForm::waitForDailyBackup()
+{
+    if (!m_dailyBackupThread) {
+        return;
+    }
+    m_dailyBackupThread->wait();
+    delete m_dailyBackupThread;
+    m_dailyBackupThread = nullptr;
 }

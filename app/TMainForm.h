@@ -62,8 +62,8 @@ public slots:
     void applyBoard(const BoardSnapshot& board);
     void setPrompt(const QString& text);
     void setMessage(const QString& text);
-    // Writes the day's automatic backup when none was written today, unless a dialog holds the
-    // window thread; runs at start-up and every minute.
+    // Starts the day's automatic backup when none was written today, unless a dialog holds the
+    // window thread or one is being written; runs at start-up and every minute.
     void dailyBackupCheck();
     // Reads the board again after another station's punch (a server database only).
     void followOtherStations();
@@ -82,6 +82,9 @@ private:
     void assertWindowThread() const;
     void restoreColumnWidths();
     void saveColumnWidths();
+    void startDailyBackup();
+    void dailyBackupFinished();
+    void waitForDailyBackup();
     void updateClocks();
     QWidget* buildRightPanel();
     QWidget* buildCounters();
@@ -93,6 +96,8 @@ private:
     QTimer* m_clockTimer;
     QTimer* m_dailyBackupTimer;
     AutomaticBackup m_dailyBackup;
+    QThread* m_dailyBackupThread = nullptr;
+    AutomaticBackup::Outcome m_dailyBackupOutcome; // written by that thread, read once it ended
     bool m_shown = false;
     bool m_boardFollowPending = false;
 };

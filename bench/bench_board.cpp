@@ -125,6 +125,7 @@ int runStation(int argc, char* argv[])
     TMainForm station(db, sounds);
     station.show(); // the first showing opens the database and fills the board
     std::printf("%s\n", station.totalWork->text().toUtf8().constData());
+    std::fflush(stdout);
     return 0;
 }
 
@@ -161,10 +162,14 @@ int main(int argc, char* argv[])
         timer.restart();
         station.start(
             self, {QStringLiteral("--station"), QStringLiteral("-platform"), QStringLiteral("offscreen")});
+        // The station prints its board once shown; a due daily backup goes on beside it.
+        station.waitForReadyRead(60000);
+        const qint64 shown = timer.elapsed();
         station.waitForFinished(60000);
-        std::printf("process start to first board: %lld ms (board shows %s people at work)\n",
-                    static_cast<long long>(timer.elapsed()),
-                    station.readAllStandardOutput().trimmed().constData());
+        std::printf("process start to first board, a daily backup due: %lld ms (board shows %s people at "
+                    "work; the process with its backup ended after %lld ms)\n",
+                    static_cast<long long>(shown), station.readAllStandardOutput().trimmed().constData(),
+                    static_cast<long long>(timer.elapsed()));
     }
     return 0;
 }

@@ -9,6 +9,8 @@
 #include "store/Clock.h"
 #include "store/ConnectionRetryScope.h"
 #include "store/DateTime.h"
+#include "store/EmployeeTable.h"
+#include "store/EnrolledFingerTable.h"
 #include "store/PunchReceiptTable.h"
 #include "store/StoreUnavailable.h"
 #include "store/UnitOfWork.h"
@@ -96,13 +98,7 @@ void PunchLoop::attempt()
     bool lost = false;
     try {
         ConnectionRetryScope retrying;
-        UnitOfWork work(m_db);
-        punched = punchFirstMatch(sounds);
-        if (punched) {
-            PunchReceiptTable::insert(m_db, receipt, DateTime::current());
-        }
-        committing = true;
-        work.commit();
+        punchFirstMatch(sounds, receipt, punched, committing);
     } catch (const StoreUnavailable&) {
         lost = true;
     }
@@ -133,14 +129,45 @@ void PunchLoop::report(const PunchResult& punched, DeferredSounds& sounds)
     }
 }
 
-// The first employee, oldest first, whose template matches the base sample is punched.
-std::optional<PunchResult> PunchLoop::punchFirstMatch(Sounds& sounds)
+// The first employee, oldest first, whose template matches the base sample is punched. The
+// comparing is done against one read snapshot with no lock held, so that no other station or
+// window waits on it; under the write lock the employee is punched only if no enrollment changed
+// meanwhile, else the base sample is compared again.
+void PunchLoop::punchFirstMatch(Sounds& sounds, const std::string& receipt,
+                                std::optional<PunchResult>& punched, bool& committing)
 {
-    const std::optional<Employee> employee = EnrolledFingers::firstMatch(m_db);
-    if (!employee) {
-        return std::nullopt;
+    for (;;) {
+        UnitOfWork reading(m_db, UnitOfWork::Read);
+        m_fingers.refresh(m_db);
+        reading.commit();
+        const std::optional<std::int64_t> matched = m_fingers.firstMatch();
+        if (m_compared) {
+            m_compared();
+        }
+        if (!matched) {
+            UnitOfWork checking(m_db, UnitOfWork::Read);
+            const bool unchanged = EnrolledFingerTable::version(m_db) == m_fingers.version();
+            checking.commit();
+            if (unchanged) {
+                return;
+            }
+            continue;
+        }
+        UnitOfWork work(m_db);
+        if (EnrolledFingerTable::version(m_db) != m_fingers.version()) {
+            continue; // rolled back as `work` goes
+        }
+        const std::optional<Employee> employee = EmployeeTable::find(m_db, *matched);
+        if (!employee) {
+            continue;
+        }
+        // Kept out here: a commit whose answer is lost may still have counted.
+        punched = ClockRules(m_db, sounds).punch(*employee);
+        PunchReceiptTable::insert(m_db, receipt, DateTime::current());
+        committing = true;
+        work.commit();
+        return;
     }
-    return ClockRules(m_db, sounds).punch(*employee);
 }
 
 // Reconnects; true when the punch whose receipt is given turns out committed. Without a receipt,

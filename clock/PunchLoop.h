@@ -1,11 +1,13 @@
 #pragma once
 
 #include "BoardSnapshot.h"
+#include "EnrolledFingers.h"
 #include "PunchResult.h"
 
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,9 @@ public:
 
     // Ends the loop at its next check, also while the scanner is still being prepared.
     void requestStop();
+    // Called on the loop's thread after each comparison, before the write lock is taken: tests
+    // change the enrollments there.
+    void setComparedHook(std::function<void()> hook) { m_compared = std::move(hook); }
 
 public slots:
     void run();
@@ -41,7 +46,8 @@ signals:
 private:
     bool stopping() const;
     void attempt();
-    std::optional<PunchResult> punchFirstMatch(Sounds& sounds);
+    void punchFirstMatch(Sounds& sounds, const std::string& receipt, std::optional<PunchResult>& punched,
+                         bool& committing);
     void report(const PunchResult& punched, DeferredSounds& sounds);
     bool waitForServer(const std::string& receipt);
     bool committed(const std::string& receipt);
@@ -52,4 +58,6 @@ private:
     int m_pauseMilliseconds;
     std::atomic<bool> m_stopRequested{false};
     bool m_askedToPunchAgain = false;
+    EnrolledFingers m_fingers;
+    std::function<void()> m_compared;
 };

@@ -120,16 +120,16 @@ bool AutomaticBackup::isDailyDue(const BackupRecord& record, const DateTime& now
     return record.everyday && (!record.lastBackupDate.isSet() || dayOf(record.lastBackupDate) != dayOf(now));
 }
 
-std::optional<AutomaticBackup::Outcome> AutomaticBackup::runDailyIfDue(quorvDatabase& db)
+bool AutomaticBackup::claimDailyIfDue(quorvDatabase& db)
 {
     const DateTime now = DateTime::current();
     if (m_triedOn == dayOf(now))
-        return std::nullopt;
+        return false;
     UnitOfWork reading(db, UnitOfWork::Read);
     const BackupRecord record = BackupRecordTable::first(db).value_or(BackupRecord());
     reading.commit();
     if (!isDailyDue(record, now))
-        return std::nullopt;
+        return false;
     m_triedOn = dayOf(now);
-    return writeNextSlot(db);
+    return true;
 }

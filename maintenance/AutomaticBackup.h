@@ -36,9 +36,9 @@ public:
     // A day without an automatic backup yet, while daily backups are on.
     static bool isDailyDue(const BackupRecord& record, const DateTime& now);
 
-    // The daily backup, tried at most once a day by this station however it ends, so that a full
-    // disk is not tried again every minute.
-    std::optional<Outcome> runDailyIfDue(quorvDatabase& db);
+    // Whether the day's backup is to be written now. Once it is, it counts as tried today by this
+    // station however it ends, so that a full disk is not tried again every minute.
+    bool claimDailyIfDue(quorvDatabase& db);
 
 private:
     QDate m_triedOn;

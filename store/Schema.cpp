@@ -137,6 +137,19 @@ CREATE TABLE IF NOT EXISTS ReportSetting (
     forgottenHours INTEGER NOT NULL);
 )sql";
 
+// A copy of the templates is read again only when this number moved (the server keeps it by a
+// trigger of its own kind).
+const char* const enrolledVersionStatements = R"sql(
+CREATE TABLE IF NOT EXISTS EnrolledVersion (version INTEGER NOT NULL);
+INSERT INTO EnrolledVersion (version) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM EnrolledVersion);
+CREATE TRIGGER IF NOT EXISTS EnrolledAdded AFTER INSERT ON Employee
+    BEGIN UPDATE EnrolledVersion SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS EnrolledAgain AFTER UPDATE OF finger ON Employee
+    BEGIN UPDATE EnrolledVersion SET version = version + 1; END;
+CREATE TRIGGER IF NOT EXISTS EnrolledRemoved AFTER DELETE ON Employee
+    BEGIN UPDATE EnrolledVersion SET version = version + 1; END;
+)sql";
+
 bool execute(sqlite3* db, const char* sql, QString& error)
 {
     char* message = nullptr;
@@ -383,7 +396,7 @@ bool Schema::create(sqlite3* db, QString& error)
 
 bool Schema::createAdded(sqlite3* db, QString& error)
 {
-    return execute(db, addedStatements, error);
+    return execute(db, addedStatements, error) && execute(db, enrolledVersionStatements, error);
 }
 
 const char* Schema::tableStatements()

@@ -39,6 +39,20 @@ CREATE OR REPLACE TRIGGER WorkChanged AFTER INSERT OR UPDATE OR DELETE ON Work
     FOR EACH STATEMENT EXECUTE FUNCTION TavrinWorkChanged();
 )sql";
 
+// Moves whenever an employee is added, removed or enrolled again: the punch loop reads its copy of
+// the templates again only then.
+const char* const enrolledVersionStatements = R"sql(
+CREATE TABLE IF NOT EXISTS EnrolledVersion (version BIGINT NOT NULL);
+INSERT INTO EnrolledVersion (version) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM EnrolledVersion);
+CREATE OR REPLACE FUNCTION TavrinEnrolledChanged() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE EnrolledVersion SET version = version + 1;
+    RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER EnrolledChanged AFTER INSERT OR DELETE OR UPDATE OF finger ON Employee
+    FOR EACH STATEMENT EXECUTE FUNCTION TavrinEnrolledChanged();
+)sql";
+
 bool queryInteger(ServerConnection& connection, const std::string& sql, long long& value, QString& error)
 {
     PGresult* result = PQexec(connection.handle(), sql.c_str());
@@ -89,7 +103,8 @@ bool check(ServerConnection& connection, QString& error)
         return false;
     }
     return connection.execute(serverStatements(Schema::addedTableStatements()).c_str(), error) &&
-           connection.execute(noticeStatements, error);
+           connection.execute(noticeStatements, error) &&
+           connection.execute(enrolledVersionStatements, error);
 }
 
 } // namespace

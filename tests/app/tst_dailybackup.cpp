@@ -69,8 +69,10 @@ void TestDailyBackup::oneBackupPerDayAtStart()
     MockClock clock(DateTime::fromLocal(2026, 12, 16, 8, 30));
     {
         Station first;
+        // Written beside the window, which says when it starts and when it is done.
+        QCOMPARE(first.form.message->text(), QStringLiteral("自動備份開始 08:30"));
+        QTRY_COMPARE(first.form.message->text(), QStringLiteral("自動備份完成 2026/12/16 08:30"));
         QCOMPARE(backupsIn(folder.path()), QStringList{"Tavrin0.qbf"});
-        QCOMPARE(first.form.message->text(), QStringLiteral("自動備份完成 2026/12/16 08:30"));
     }
     clock.advance(3600);
     {
@@ -80,7 +82,7 @@ void TestDailyBackup::oneBackupPerDayAtStart()
     }
     clock.set(DateTime::fromLocal(2026, 12, 17, 7));
     Station nextDay;
-    QCOMPARE(backupsIn(folder.path()), (QStringList{"Tavrin0.qbf", "Tavrin1.qbf"}));
+    QTRY_COMPARE(backupsIn(folder.path()), (QStringList{"Tavrin0.qbf", "Tavrin1.qbf"}));
 }
 
 void TestDailyBackup::passingMidnightWritesTheNextDays()
@@ -88,6 +90,7 @@ void TestDailyBackup::passingMidnightWritesTheNextDays()
     TempFolder folder;
     MockClock clock(DateTime::fromLocal(2026, 12, 16, 23, 58));
     Station station;
+    QTRY_COMPARE(station.form.message->text(), QStringLiteral("自動備份完成 2026/12/16 23:58"));
     QCOMPARE(backupsIn(folder.path()), QStringList{"Tavrin0.qbf"});
     station.form.dailyBackupCheck();
     QCOMPARE(backupsIn(folder.path()), QStringList{"Tavrin0.qbf"});
@@ -101,8 +104,8 @@ void TestDailyBackup::passingMidnightWritesTheNextDays()
         QCOMPARE(backupsIn(folder.path()), QStringList{"Tavrin0.qbf"});
     }
     station.form.dailyBackupCheck();
+    QTRY_COMPARE(station.form.message->text(), QStringLiteral("自動備份完成 2026/12/17 00:01"));
     QCOMPARE(backupsIn(folder.path()), (QStringList{"Tavrin0.qbf", "Tavrin1.qbf"}));
-    QCOMPARE(station.form.message->text(), QStringLiteral("自動備份完成 2026/12/17 00:01"));
 }
 
 void TestDailyBackup::failureIsShownAndTriedOnceADay()
@@ -112,7 +115,7 @@ void TestDailyBackup::failureIsShownAndTriedOnceADay()
     MockClock clock(DateTime::fromLocal(2026, 12, 16, 8, 30));
     {
         Station station;
-        QCOMPARE(
+        QTRY_COMPARE(
             station.form.message->text(),
             QStringLiteral("自動備份失敗: 備份位置 %1 不存在").arg(folder.file(QStringLiteral("missing"))));
         // Tried once a day, not every minute.
@@ -123,8 +126,8 @@ void TestDailyBackup::failureIsShownAndTriedOnceADay()
     // Once the folder is there, the next start writes the day's backup.
     QDir(folder.path()).mkdir(QStringLiteral("missing"));
     Station restarted;
+    QTRY_VERIFY(restarted.form.message->text().startsWith(QStringLiteral("自動備份完成")));
     QCOMPARE(backupsIn(folder.file(QStringLiteral("missing"))), QStringList{"Tavrin1.qbf"});
-    QVERIFY(restarted.form.message->text().startsWith(QStringLiteral("自動備份完成")));
 }
 
 QTEST_MAIN(TestDailyBackup)

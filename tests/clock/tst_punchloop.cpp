@@ -17,8 +17,8 @@
 #include "gui/TYesNoForm.h"
 #include "store/BackupRecordTable.h"
 #include "store/EmployeeTable.h"
-#include "store/UnitOfWork.h"
 #include "store/StoreUnavailable.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QAction>
@@ -165,6 +165,8 @@ private slots:
     void windowOutlivesALongOutage();
     void punchWhoseCommitAnswerWasLostCounts();
     void punchWhoseCommitFailsShowsNothing();
+    void enrollmentChangedWhileComparing_data();
+    void enrollmentChangedWhileComparing();
 };
 
 void TestPunchLoop::fingerClocksInThenOut()
@@ -384,7 +386,7 @@ void TestPunchLoop::punchWhoseCommitAnswerWasLostCounts()
         QSKIP("needs the tests' database server (the _server run of this test)");
     }
     ServerProxy proxy;
-    Station station(Station::DailyBackupOn, proxy.host());
+    Station station(Station::DailyBackupOff, proxy.host()); // no commit of its own meanwhile
     const std::int64_t a = station.enroll(7, "阿明", 21);
     QVERIFY(station.startTakingFingers());
     proxy.cutAfterNextCommit();
@@ -451,6 +453,71 @@ void TestPunchLoop::punchWhoseCommitFailsShowsNothing()
     QCOMPARE(boards, 0);
     QCOMPARE(station.sounds.played, QStringList());
     QVERIFY(station.firm.workOf(a).empty());
+}
+
+void TestPunchLoop::enrollmentChangedWhileComparing_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("matched employee removed") << "remove"
+                                              << "找不到員工指模";
+    QTest::newRow("matched employee enrolled again with another finger") << "enroll again"
+                                                                         << "找不到員工指模";
+    QTest::newRow("removed, a later employee has the finger") << "remove, twin"
+                                                              << "員工阿強上班了.";
+}
+
+// The finger is compared with no lock held; an enrollment changed before the lock is taken sends
+// the punch to whoever the templates now name, never to an employee removed or enrolled anew.
+void TestPunchLoop::enrollmentChangedWhileComparing()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    Station station;
+    const std::int64_t first = station.enroll(7, "阿明", 21);
+    if (change.endsWith(QLatin1String("twin")))
+        station.enroll(8, "阿強", 21);
+    tool({QStringLiteral("plug")});
+
+    PunchLoop loop(station.db, station.sounds, 100);
+    QThread thread;
+    loop.moveToThread(&thread);
+    QObject window;
+    QStringList messages;
+    connect(&loop, &PunchLoop::messageChanged, &window,
+            [&messages](const QString& text) { messages << text; });
+    std::atomic<bool> waiting{false};
+    connect(
+        &loop, &PunchLoop::promptChanged, &loop,
+        [&](const QString& prompt) { waiting = prompt == waitingPrompt; }, Qt::DirectConnection);
+    bool changed = false;
+    loop.setComparedHook([&] {
+        if (changed)
+            return;
+        changed = true;
+        UnitOfWork unit(station.db);
+        if (change.startsWith(QLatin1String("remove"))) {
+            EmployeeTable::remove(station.db, first);
+        } else {
+            Employee employee = *EmployeeTable::find(station.db, first);
+            employee.finger = enrolledFinger(22);
+            EmployeeTable::update(station.db, employee);
+        }
+        unit.commit();
+    });
+    connect(&thread, &QThread::started, &loop, &PunchLoop::run);
+    connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    bCancelOperation = true;
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(waiting, 30000);
+    station.place(21, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(message), 15000);
+    loop.requestStop();
+    QVERIFY(thread.wait(30000));
+    QVERIFY(changed);
+    QVERIFY(station.firm.workOf(first).empty());
+    QVERIFY2(!messages.contains(QStringLiteral("員工阿明上班了.")),
+             qPrintable(messages.join(QStringLiteral(" | "))));
 }
 
 int main(int argc, char* argv[])

@@ -76,6 +76,7 @@ struct Pair
     int server;
     MessageReader fromClient{true, {}};
     MessageReader fromServer{false, {}};
+    bool writing = false; // the transaction under way began as a writer's
     bool cutting = false;
 };
 
@@ -100,7 +101,11 @@ bool pass(Pair& pair, short clientEvents, short serverEvents, std::vector<char>&
         if (got <= 0 || !sendAll(pair.server, buffer.data(), std::size_t(got)))
             return false;
         for (const auto& [type, body] : pair.fromClient.read(buffer.data(), std::size_t(got))) {
-            if (type == 'Q' && body.rfind("COMMIT", 0) == 0 && armed.exchange(false))
+            if (type != 'Q')
+                continue;
+            if (body.rfind("BEGIN", 0) == 0)
+                pair.writing = body.find("READ ONLY") == std::string::npos;
+            else if (body.rfind("COMMIT", 0) == 0 && pair.writing && armed.exchange(false))
                 pair.cutting = true;
         }
     }

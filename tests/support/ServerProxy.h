@@ -6,9 +6,9 @@
 #include <thread>
 
 // Stands between the station and the tests' database server on a socket of its own and passes
-// every byte on, until told to cut a connection just after the server has committed: the
-// server's answer to that COMMIT never reaches the client, as when a network fails at the worst
-// moment.
+// every byte on, until told to cut a connection just after the server has committed a writing
+// transaction: the server's answer to that COMMIT never reaches the client, as when a network
+// fails at the worst moment.
 class ServerProxy
 {
 public:
