@@ -7,7 +7,8 @@
 
 namespace {
 
-using Values = std::vector<std::variant<std::int64_t, std::string>>;
+using Value = std::variant<std::int64_t, std::string>;
+using Values = std::vector<Value>;
 
 // A "contains" pattern in which the typed text's own wildcards match only themselves.
 std::string containsPattern(const std::string& text)
@@ -41,14 +42,14 @@ std::size_t characterCount(const std::string& text)
 }
 
 // Where the rows come from and which are kept. `keyed` names the relation whose order columns
-// an index holds in the selection's order.
+// an index holds in the selection's order; `keys` selects from it alone, without the records.
 struct Source
 {
     std::string from;
     std::string where; // "" or "WHERE ..."
     Values values;
-    std::string count;
-    Values countValues;
+    std::string keys;
+    Values keyValues;
     std::string keyed = "t";
 };
 
@@ -72,17 +73,17 @@ Source sourceOf(const SearchSelection& selection, bool server)
         source.from = " FROM " + table + "NameGram g CROSS JOIN " + table + " t ON t.oid = g.oid";
         source.where = " WHERE g.gram = lower(?)";
         source.values = {selection.nameContains};
-        source.count = "SELECT count(*) FROM " + table + "NameGram g" + source.where;
-        source.countValues = source.values;
+        source.keys = " FROM " + table + "NameGram g" + source.where;
+        source.keyValues = source.values;
         source.keyed = "g";
     } else {
         source.from = " FROM " + table + "NameText f CROSS JOIN " + table + " t ON t.oid = f.rowid";
         source.where = " WHERE f.name MATCH ? AND t.name LIKE ? ESCAPE '\\'";
         source.values = {trigramPhrase(selection.nameContains), containsPattern(selection.nameContains)};
     }
-    if (source.count.empty()) {
-        source.count = "SELECT count(*)" + source.from + source.where;
-        source.countValues = source.values;
+    if (source.keys.empty()) {
+        source.keys = source.from + source.where;
+        source.keyValues = source.values;
     }
     return source;
 }
@@ -104,8 +105,8 @@ public:
 
     int total() const
     {
-        Statement count(m_db, m_source.count.c_str());
-        bindValues(count, m_source.countValues);
+        Statement count(m_db, ("SELECT count(*)" + m_source.keys).c_str());
+        bindValues(count, m_source.keyValues);
         count.next();
         return int(count.integer(0));
     }
@@ -119,10 +120,22 @@ public:
         }
         const bool fromEnd = position > total / 2;
         const int wanted = std::min(limit, total - position);
-        Statement select(m_db, sql("", fromEnd, " OFFSET ?").c_str());
-        bindValues(select, m_source.values);
-        select.bind(std::int64_t(wanted)).bind(std::int64_t(fromEnd ? total - position - wanted : position));
-        return rows(select, fromEnd);
+        // The keys alone are stepped over, then the page is read on from its first (or last) row.
+        const std::string order = m_source.keyed + '.' + m_selection.orderColumn;
+        const std::string oid = m_source.keyed + ".oid";
+        Statement locate(m_db, ("SELECT " + order + ", " + oid + m_source.keys + " ORDER BY " +
+                                (fromEnd ? order + " DESC, " + oid + " DESC" : order + ", " + oid) +
+                                " LIMIT 1 OFFSET ?")
+                                   .c_str());
+        bindValues(locate, m_source.keyValues);
+        locate.bind(std::int64_t(fromEnd ? total - position - wanted : position));
+        if (!locate.next()) {
+            return {};
+        }
+        SearchKey key;
+        key.value = m_selection.orderedByNumber ? Value(locate.integer(0)) : Value(locate.text(0));
+        key.oid = locate.integer(1);
+        return nextTo(key, fromEnd ? "<=" : ">=", wanted);
     }
 
     // `limit` rows next to a key, found through the order's index.
@@ -133,7 +146,7 @@ public:
         const std::string condition = std::string(m_source.where.empty() ? " WHERE " : " AND ") + "(" + k +
                                       '.' + m_selection.orderColumn + ", " + k + ".oid) " + comparison +
                                       " (?, ?)";
-        Statement select(m_db, sql(condition, backwards, "").c_str());
+        Statement select(m_db, sql(condition, backwards).c_str());
         bindValues(select, m_source.values);
         std::visit([&select](const auto& v) { select.bind(v); }, key.value);
         select.bind(key.oid).bind(std::int64_t(limit));
@@ -141,13 +154,13 @@ public:
     }
 
 private:
-    std::string sql(const std::string& keyCondition, bool backwards, const char* offset) const
+    std::string sql(const std::string& keyCondition, bool backwards) const
     {
         const std::string order = m_source.keyed + '.' + m_selection.orderColumn;
         const std::string oid = m_source.keyed + ".oid";
         return std::string("SELECT t.oid, ") + m_selection.columns + ", " + order + m_source.from +
                m_source.where + keyCondition + " ORDER BY " +
-               (backwards ? order + " DESC, " + oid + " DESC" : order + ", " + oid) + " LIMIT ?" + offset;
+               (backwards ? order + " DESC, " + oid + " DESC" : order + ", " + oid) + " LIMIT ?";
     }
 
     std::vector<SearchRow> rows(Statement& select, bool backwards) const
@@ -160,11 +173,8 @@ private:
                 row.cells.push_back(select.text(column));
             }
             row.key.oid = row.oid;
-            if (m_selection.orderedByNumber) {
-                row.key.value = select.integer(keyColumn);
-            } else {
-                row.key.value = select.text(keyColumn);
-            }
+            row.key.value = m_selection.orderedByNumber ? Value(select.integer(keyColumn))
+                                                        : Value(select.text(keyColumn));
             found.push_back(std::move(row));
         }
         if (backwards) {
