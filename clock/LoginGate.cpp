@@ -29,8 +29,8 @@ std::size_t firstMatch(const std::vector<Employee>& candidates, const std::strin
             }
         }
     };
-    const std::size_t workers = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()),
-                                                      candidates.size());
+    const std::size_t workers =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), candidates.size());
     {
         std::vector<std::jthread> helpers;
         for (std::size_t w = 1; w < workers; ++w) {

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -195,14 +195,14 @@ QByteArray searchStatements(const char* pattern, const SearchedTable& table)
 {
     QString text = QString::fromLatin1(pattern);
     // In a trigger the record is NEW; filling, it is each row t of the table.
-    text.replace(QLatin1String("@GRAMS(NEW)"),
-                 QString::fromLatin1(gramsTemplate).replace(QLatin1String("@SOURCE "), QString()).replace(
-                     QLatin1String("@R"), QLatin1String("NEW")));
-    text.replace(QLatin1String("@GRAMS(t)"),
-                 QString::fromLatin1(gramsTemplate)
-                     .replace(QLatin1String("@SOURCE"), QLatin1String("@T t,"))
-                     .replace(QLatin1String("@R"), QLatin1String("t")));
-    text.replace(QLatin1String("@O"), QLatin1String(table.orderColumn) + QLatin1Char(' ') + QLatin1String(table.orderType));
+    text.replace(QLatin1String("@GRAMS(NEW)"), QString::fromLatin1(gramsTemplate)
+                                                   .replace(QLatin1String("@SOURCE "), QString())
+                                                   .replace(QLatin1String("@R"), QLatin1String("NEW")));
+    text.replace(QLatin1String("@GRAMS(t)"), QString::fromLatin1(gramsTemplate)
+                                                 .replace(QLatin1String("@SOURCE"), QLatin1String("@T t,"))
+                                                 .replace(QLatin1String("@R"), QLatin1String("t")));
+    text.replace(QLatin1String("@O"),
+                 QLatin1String(table.orderColumn) + QLatin1Char(' ') + QLatin1String(table.orderType));
     text.replace(QLatin1String("@K"), QLatin1String(table.orderColumn));
     text.replace(QLatin1String("@T"), QLatin1String(table.name));
     return text.toUtf8();

@@ -39,11 +39,15 @@ void TestLoginGate::firstHolderInTableOrder_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("loggedIn"); // empty: refused
 
-    QTest::newRow("wrong password") << "nobody" << "";
-    QTest::newRow("the 20th holder") << "password20" << "holder20";
-    QTest::newRow("the first holder") << "password1" << "holder1";
+    QTest::newRow("wrong password") << "nobody"
+                                    << "";
+    QTest::newRow("the 20th holder") << "password20"
+                                     << "holder20";
+    QTest::newRow("the first holder") << "password1"
+                                      << "holder1";
     // Holders 8 and 9 are verified side by side: the later may be done first, the earlier wins.
-    QTest::newRow("shared by two holders") << "shared" << "holder8";
+    QTest::newRow("shared by two holders") << "shared"
+                                           << "holder8";
 }
 
 // Twenty holders among employees without a password; the first in table order who holds the
@@ -64,9 +68,10 @@ void TestLoginGate::firstHolderInTableOrder()
         firm.setPassword(firm.addEmployee(100, "left", branch, position, true), "shared");
         for (int holder = 1; holder <= 20; ++holder) {
             firm.addEmployee(holder * 10 + 1, "nobody" + std::to_string(holder), branch, position);
-            const std::int64_t oid = firm.addEmployee(holder * 10, "holder" + std::to_string(holder), branch,
-                                                      position);
-            firm.setPassword(oid, holder == 8 || holder == 9 ? "shared" : "password" + std::to_string(holder));
+            const std::int64_t oid =
+                firm.addEmployee(holder * 10, "holder" + std::to_string(holder), branch, position);
+            firm.setPassword(oid,
+                             holder == 8 || holder == 9 ? "shared" : "password" + std::to_string(holder));
         }
     }
     UnitOfWork reading(*m_db, UnitOfWork::Read);

@@ -201,7 +201,8 @@ void TestSearchPages::employeePages()
     SearchFilter filter;
     filter.nameContains = text.toStdString();
     walkPages(
-        *m_db, [this](const SearchFilter& f, const PageRequest& r) { return EmployeeTable::search(*m_db, f, r); }, 1,
+        *m_db,
+        [this](const SearchFilter& f, const PageRequest& r) { return EmployeeTable::search(*m_db, f, r); }, 1,
         filter, expected(m_employees, filter.nameContains));
 }
 
@@ -216,7 +217,8 @@ void TestSearchPages::branchPages()
     SearchFilter filter;
     filter.nameContains = text.toStdString();
     walkPages(
-        *m_db, [this](const SearchFilter& f, const PageRequest& r) { return BranchTable::search(*m_db, f, r); }, 0,
+        *m_db,
+        [this](const SearchFilter& f, const PageRequest& r) { return BranchTable::search(*m_db, f, r); }, 0,
         filter, expected(m_branches, filter.nameContains));
 }
 
@@ -228,8 +230,10 @@ void TestSearchPages::changedNamesAreFound()
     quorvDatabase db;
     QVERIFY(db.open(QStringLiteral("Tavrin")));
     TestFirm firm(db);
-    const std::int64_t renamed = firm.addEmployee(7, "陳大文", firm.addBranch("總行"), firm.addPosition("工人"));
-    const std::int64_t removed = firm.addEmployee(8, "陳大明", firm.addBranch("分行"), firm.addPosition("經理"));
+    const std::int64_t renamed =
+        firm.addEmployee(7, "陳大文", firm.addBranch("總行"), firm.addPosition("工人"));
+    const std::int64_t removed =
+        firm.addEmployee(8, "陳大明", firm.addBranch("分行"), firm.addPosition("經理"));
     UnitOfWork writing(db);
     Employee employee = *EmployeeTable::find(db, renamed);
     employee.name = "李小文";
@@ -273,7 +277,8 @@ void TestSearchPages::olderFileGetsTheIndex()
         sql += "DROP TRIGGER " + t + "NameAdded; DROP TRIGGER " + t + "NameRemoved; DROP TRIGGER " + t +
                "NameChanged; DROP TABLE " + t + "NameText; DROP TABLE " + t + "NameGram; ";
     }
-    sql += "INSERT INTO Employee(id, name, branch, position) SELECT 2, '李小明', branch, position FROM Employee;";
+    sql += "INSERT INTO Employee(id, name, branch, position) SELECT 2, '李小明', branch, position FROM "
+           "Employee;";
     QCOMPARE(sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(file);
 
