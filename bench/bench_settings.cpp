@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,18 +62,45 @@ double median(const std::function<void()>& run)
     return times[times.size() / 2];
 }
 
-// One page at `where` (0 first, 0.5 middle, 1 last) of the selection.
-double pageTime(quorvDatabase& db, const SearchFilter& filter, double where)
+// The request for one page as the dialog makes it: the first, the last, the next after the page
+// before the middle (read from that page's last row), or the middle reached by its position alone
+// (a new filter on a later page).
+enum class Move
 {
-    int offset = 0;
-    {
-        UnitOfWork reading(db, UnitOfWork::Read);
-        const int total = EmployeeTable::search(db, filter, 0, 10).total;
-        offset = int(where * std::max(0, total - 1)) / 10 * 10;
+    First,
+    NextToMiddle,
+    Last,
+    JumpToMiddle
+};
+
+PageRequest requestFor(quorvDatabase& db, const SearchFilter& filter, Move move)
+{
+    UnitOfWork reading(db, UnitOfWork::Read);
+    const int total = EmployeeTable::search(db, filter, {}).total;
+    const int middle = total / 2 / 10 * 10;
+    switch (move) {
+    case Move::First:
+        return {};
+    case Move::Last:
+        return {PageRequest::Position, (total - 1) / 10 * 10, {}, 10};
+    case Move::JumpToMiddle:
+        return {PageRequest::Position, middle, {}, 10};
+    case Move::NextToMiddle:
+        break;
     }
+    if (middle < 10) {
+        return {};
+    }
+    const SearchPage before = EmployeeTable::search(db, filter, {PageRequest::Position, middle - 10, {}, 10});
+    return {PageRequest::After, 0, before.rows.back().key, 10};
+}
+
+double pageTime(quorvDatabase& db, const SearchFilter& filter, Move move)
+{
+    const PageRequest request = requestFor(db, filter, move);
     return median([&] {
         UnitOfWork reading(db, UnitOfWork::Read);
-        const SearchPage page = EmployeeTable::search(db, filter, offset, 10);
+        const SearchPage page = EmployeeTable::search(db, filter, request);
         if (page.rows.empty()) {
             std::fprintf(stderr, "empty page\n");
         }
@@ -81,9 +110,9 @@ double pageTime(quorvDatabase& db, const SearchFilter& filter, double where)
 
 void searchFigures()
 {
-    std::printf("Employee search, one page of ten rows (count and rows, median of %d):\n", repeats);
-    std::printf("%10s %12s %12s %12s %14s %14s %10s\n", "employees", "all, first", "all, middle", "all, last",
-                "name, first", "name, middle", "number");
+    std::printf("Employee search, one page of ten rows (count and rows, median of %d, ms):\n", repeats);
+    std::printf("%-9s %-14s %8s %8s %8s %8s\n", "employees", "filter", "first", "next-mid", "last",
+                "jump-mid");
     for (const int count : {1'000, 10'000, 100'000}) {
         QTemporaryDir folder;
         QDir::setCurrent(folder.path());
@@ -93,13 +122,21 @@ void searchFigures()
             return;
         }
         fillEmployees(db, count, POsition::Punch);
-        SearchFilter byName;
-        byName.nameContains = "陳";
         SearchFilter byNumber;
         byNumber.number = count / 2;
-        std::printf("%10d %9.2f ms %9.2f ms %9.2f ms %11.2f ms %11.2f ms %7.2f ms\n", count,
-                    pageTime(db, {}, 0), pageTime(db, {}, 0.5), pageTime(db, {}, 1), pageTime(db, byName, 0),
-                    pageTime(db, byName, 0.5), pageTime(db, byNumber, 0));
+        std::vector<std::pair<const char*, SearchFilter>> filters{{"all", {}}};
+        for (const char* name : {"陳", "陳1", "陳12", "李99"}) {
+            SearchFilter byName;
+            byName.nameContains = name;
+            filters.emplace_back(name, byName);
+        }
+        for (const auto& [label, filter] : filters) {
+            std::printf("%-9d %-*s %8.2f %8.2f %8.2f %8.2f\n", count,
+                        int(14 + std::string(label).size() - QString::fromUtf8(label).size()), label,
+                        pageTime(db, filter, Move::First), pageTime(db, filter, Move::NextToMiddle),
+                        pageTime(db, filter, Move::Last), pageTime(db, filter, Move::JumpToMiddle));
+        }
+        std::printf("%-9d %-14s %8.2f\n", count, "number", pageTime(db, byNumber, Move::First));
         db.close();
     }
 }

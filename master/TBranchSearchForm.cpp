@@ -54,9 +54,9 @@ bool TBranchSearchForm::filter(SearchFilter& filter)
     return true;
 }
 
-SearchPage TBranchSearchForm::select(const SearchFilter& filter, int offset, int limit)
+SearchPage TBranchSearchForm::select(const SearchFilter& filter, const PageRequest& request)
 {
-    return BranchTable::search(m_db, filter, offset, limit);
+    return BranchTable::search(m_db, filter, request);
 }
 
 QString TBranchSearchForm::nothingFoundText() const

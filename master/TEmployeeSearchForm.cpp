@@ -92,9 +92,9 @@ bool TEmployeeSearchForm::filter(SearchFilter& filter)
     return true;
 }
 
-SearchPage TEmployeeSearchForm::select(const SearchFilter& filter, int offset, int limit)
+SearchPage TEmployeeSearchForm::select(const SearchFilter& filter, const PageRequest& request)
 {
-    return EmployeeTable::search(m_db, filter, offset, limit);
+    return EmployeeTable::search(m_db, filter, request);
 }
 
 QString TEmployeeSearchForm::nothingFoundText() const

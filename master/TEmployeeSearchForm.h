@@ -23,7 +23,7 @@ public slots:
 
 protected:
     bool filter(SearchFilter& filter) override;
-    SearchPage select(const SearchFilter& filter, int offset, int limit) override;
+    SearchPage select(const SearchFilter& filter, const PageRequest& request) override;
     QString nothingFoundText() const override;
     bool resetsPagerWhenEmpty() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -26,9 +26,9 @@ bool TPositionSearchForm::filter(SearchFilter& filter)
     return true;
 }
 
-SearchPage TPositionSearchForm::select(const SearchFilter& filter, int offset, int limit)
+SearchPage TPositionSearchForm::select(const SearchFilter& filter, const PageRequest& request)
 {
-    return PositionTable::search(m_db, filter, offset, limit);
+    return PositionTable::search(m_db, filter, request);
 }
 
 QString TPositionSearchForm::nothingFoundText() const

@@ -16,6 +16,6 @@ public:
 
 protected:
     bool filter(SearchFilter& filter) override;
-    SearchPage select(const SearchFilter& filter, int offset, int limit) override;
+    SearchPage select(const SearchFilter& filter, const PageRequest& request) override;
     QString nothingFoundText() const override;
 };

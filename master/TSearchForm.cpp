@@ -83,12 +83,18 @@ bool TSearchForm::loadPage()
         return false;
     }
     UnitOfWork reading(m_db, UnitOfWork::Read);
-    SearchPage found = select(wanted, (page - 1) * rowsPerPage, rowsPerPage);
-    if (found.total > 0 && found.rows.empty()) {
+    const PageRequest request = requestFor(wanted);
+    SearchPage found = select(wanted, request);
+    // Past the end, or back at the start when records before the page have gone meanwhile.
+    const bool reachedStart = request.kind == PageRequest::Before && int(found.rows.size()) < rowsPerPage;
+    if (found.total > 0 && (found.rows.empty() || reachedStart)) {
         page = 1;
-        found = select(wanted, 0, rowsPerPage);
+        found = select(wanted, PageRequest{PageRequest::Position, 0, {}, rowsPerPage});
     }
     reading.commit();
+    m_shownFilter = wanted;
+    m_shownRows = found.rows;
+    m_shownPage = page;
 
     if (found.total == 0) {
         pageCount = 0;
@@ -102,6 +108,25 @@ bool TSearchForm::loadPage()
     pageCount = (found.total + rowsPerPage - 1) / rowsPerPage;
     updatePager();
     return true;
+}
+
+PageRequest TSearchForm::requestFor(const SearchFilter& wanted) const
+{
+    PageRequest request{PageRequest::Position, (page - 1) * rowsPerPage, {}, rowsPerPage};
+    if (page == 1 || wanted != m_shownFilter || m_shownRows.empty()) {
+        return request;
+    }
+    if (page == m_shownPage) {
+        request.kind = PageRequest::From;
+        request.key = m_shownRows.front().key;
+    } else if (page == m_shownPage + 1) {
+        request.kind = PageRequest::After;
+        request.key = m_shownRows.back().key;
+    } else if (page == m_shownPage - 1) {
+        request.kind = PageRequest::Before;
+        request.key = m_shownRows.front().key;
+    }
+    return request;
 }
 
 void TSearchForm::showRows(const SearchPage& found)
@@ -163,15 +188,19 @@ void TSearchForm::listDblClick()
         return;
     }
     UnitOfWork reading(m_db, UnitOfWork::Read);
-    int position = std::max(0, list->currentRow()) + (page - 1) * rowsPerPage;
-    SearchPage found = select(wanted, position, 1);
+    const int row = std::max(0, list->currentRow());
+    PageRequest request{PageRequest::Position, row + (page - 1) * rowsPerPage, {}, 1};
+    if (wanted == m_shownFilter && m_shownPage == page && row < int(m_shownRows.size())) {
+        request.kind = PageRequest::From;
+        request.key = m_shownRows[std::size_t(row)].key;
+    }
+    SearchPage found = select(wanted, request);
     if (found.total == 0) {
         return;
     }
-    if (position >= found.total) {
+    if (found.rows.empty()) {
         page = 1;
-        position = 0;
-        found = select(wanted, position, 1);
+        found = select(wanted, PageRequest{PageRequest::Position, 0, {}, 1});
     }
     reading.commit();
     selected = found.rows.front().oid;

@@ -59,7 +59,7 @@ protected:
 
     // The filter as the boxes read now; false (after saying why) when a box cannot be read.
     virtual bool filter(SearchFilter& filter) = 0;
-    virtual SearchPage select(const SearchFilter& filter, int offset, int limit) = 0;
+    virtual SearchPage select(const SearchFilter& filter, const PageRequest& request) = 0;
     virtual QString nothingFoundText() const = 0;
     // Whether the pager is hidden and the page actions set when nothing matched.
     virtual bool resetsPagerWhenEmpty() const { return false; }
@@ -75,8 +75,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    PageRequest requestFor(const SearchFilter& wanted) const;
     void showRows(const SearchPage& found);
     void updatePager();
 
     QWidget* m_nameBox = nullptr;
+    // The page on show and the filter it was read with: a move to a neighbouring page reads on
+    // from its first or last row.
+    SearchFilter m_shownFilter;
+    std::vector<SearchRow> m_shownRows;
+    int m_shownPage = 0;
 };

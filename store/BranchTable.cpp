@@ -97,15 +97,12 @@ std::vector<std::string> BranchTable::districts(quorvDatabase& db)
     return districts;
 }
 
-SearchPage BranchTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
+SearchPage BranchTable::search(quorvDatabase& db, const SearchFilter& filter, const PageRequest& request)
 {
-    SearchSelection selection{
-        "Branch", "", "name, district", "ORDER BY name, oid", "ORDER BY name DESC, oid DESC", {}};
-    if (!filter.nameContains.empty()) {
-        selection.whereNameContains(filter.nameContains);
-    } else if (filter.district) {
-        selection.condition = "WHERE district = ?";
+    SearchSelection selection{"Branch", "t.name, t.district", "name", false, "", {}, filter.nameContains};
+    if (filter.nameContains.empty() && filter.district) {
+        selection.condition = "t.district = ?";
         selection.values.emplace_back(*filter.district);
     }
-    return selection.run(db, offset, limit);
+    return selection.run(db, request);
 }

@@ -24,5 +24,5 @@ public:
     // Every district once, ascending.
     static std::vector<std::string> districts(quorvDatabase& db);
     // Ordered by name; the cells are the name and the district.
-    static SearchPage search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit);
+    static SearchPage search(quorvDatabase& db, const SearchFilter& filter, const PageRequest& request);
 };

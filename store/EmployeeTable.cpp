@@ -130,17 +130,16 @@ std::optional<Employee> EmployeeTable::findByNumber(quorvDatabase& db, std::int3
     return readEmployee(select);
 }
 
-SearchPage EmployeeTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
+SearchPage EmployeeTable::search(quorvDatabase& db, const SearchFilter& filter, const PageRequest& request)
 {
-    SearchSelection selection{"Employee", "", "id, name", "ORDER BY id, oid", "ORDER BY id DESC, oid DESC",
-                              {}};
+    SearchSelection selection{"Employee", "t.id, t.name", "id", true, "", {}, {}};
     if (filter.number) {
-        selection.condition = "WHERE id = ?";
+        selection.condition = "t.id = ?";
         selection.values.emplace_back(std::int64_t(*filter.number));
-    } else if (!filter.nameContains.empty()) {
-        selection.whereNameContains(filter.nameContains);
+    } else {
+        selection.nameContains = filter.nameContains;
     }
-    return selection.run(db, offset, limit);
+    return selection.run(db, request);
 }
 
 std::vector<Employee> EmployeeTable::loginCandidates(quorvDatabase& db)

@@ -33,7 +33,7 @@ public:
     static void remove(quorvDatabase& db, std::int64_t oid);
     static std::optional<Employee> findByNumber(quorvDatabase& db, std::int32_t id);
     // Ordered by number; the cells are the number and the name.
-    static SearchPage search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit);
+    static SearchPage search(quorvDatabase& db, const SearchFilter& filter, const PageRequest& request);
     // Employees who have not left and have a password, in table order: who may log in.
     static std::vector<Employee> loginCandidates(quorvDatabase& db);
     // An empty hash clears the password.

@@ -115,12 +115,8 @@ bool PositionTable::guardsSettings(quorvDatabase& db)
     return select.next();
 }
 
-SearchPage PositionTable::search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit)
+SearchPage PositionTable::search(quorvDatabase& db, const SearchFilter& filter, const PageRequest& request)
 {
-    SearchSelection selection{"POsition", "", "name", "ORDER BY name, oid", "ORDER BY name DESC, oid DESC",
-                              {}};
-    if (!filter.nameContains.empty()) {
-        selection.whereNameContains(filter.nameContains);
-    }
-    return selection.run(db, offset, limit);
+    SearchSelection selection{"POsition", "t.name", "name", false, "", {}, filter.nameContains};
+    return selection.run(db, request);
 }

@@ -26,5 +26,5 @@ public:
     // has not left and can log in.
     static bool guardsSettings(quorvDatabase& db);
     // Ordered by name; the one cell is the name.
-    static SearchPage search(quorvDatabase& db, const SearchFilter& filter, int offset, int limit);
+    static SearchPage search(quorvDatabase& db, const SearchFilter& filter, const PageRequest& request);
 };

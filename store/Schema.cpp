@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,8 @@ CREATE TABLE IF NOT EXISTS BackupRecord (
 // Tables added beside the schema's seven. A database without them is still one of this system
 // (an older file or archive); opening it adds them.
 const char* const addedStatements = R"sql(
+-- The employee search's order, read a page at a time from a neighbouring page's last row.
+CREATE INDEX IF NOT EXISTS EmployeeNumber ON Employee(id, oid);
 CREATE TABLE IF NOT EXISTS WorkChange (
     oid INTEGER PRIMARY KEY,
     work INTEGER NOT NULL,
@@ -149,6 +152,74 @@ CREATE TRIGGER IF NOT EXISTS EnrolledAgain AFTER UPDATE OF finger ON Employee
 CREATE TRIGGER IF NOT EXISTS EnrolledRemoved AFTER DELETE ON Employee
     BEGIN UPDATE EnrolledVersion SET version = version + 1; END;
 )sql";
+
+// The name searches of the embedded file. A text of three characters or more is found through a
+// trigram index; shorter ones through every one- and two-character piece of each name, kept with
+// the value the dialog orders by, so that a page is read along that order. Triggers keep both in
+// step with every write, whoever makes it.
+const char* const searchIndexTemplate = R"sql(
+CREATE VIRTUAL TABLE IF NOT EXISTS @TNameText USING fts5(name, content='@T', content_rowid='oid',
+    tokenize='trigram');
+CREATE TABLE IF NOT EXISTS @TNameGram (
+    gram TEXT NOT NULL,
+    @O NOT NULL,
+    oid INTEGER NOT NULL,
+    PRIMARY KEY (gram, @K, oid)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS @TNameGramOwner ON @TNameGram(oid);
+CREATE TRIGGER IF NOT EXISTS @TNameAdded AFTER INSERT ON @T BEGIN
+    INSERT INTO @TNameText(rowid, name) VALUES (NEW.oid, NEW.name);
+    INSERT OR IGNORE INTO @TNameGram @GRAMS(NEW);
+END;
+CREATE TRIGGER IF NOT EXISTS @TNameRemoved AFTER DELETE ON @T BEGIN
+    INSERT INTO @TNameText(@TNameText, rowid, name) VALUES ('delete', OLD.oid, OLD.name);
+    DELETE FROM @TNameGram WHERE oid = OLD.oid;
+END;
+CREATE TRIGGER IF NOT EXISTS @TNameChanged AFTER UPDATE OF @K, name ON @T BEGIN
+    INSERT INTO @TNameText(@TNameText, rowid, name) VALUES ('delete', OLD.oid, OLD.name);
+    INSERT INTO @TNameText(rowid, name) VALUES (NEW.oid, NEW.name);
+    DELETE FROM @TNameGram WHERE oid = OLD.oid;
+    INSERT OR IGNORE INTO @TNameGram @GRAMS(NEW);
+END;
+)sql";
+
+// Fills the search indexes of a table that had rows before they existed.
+const char* const searchFillTemplate = R"sql(
+INSERT INTO @TNameText(@TNameText) VALUES ('rebuild');
+INSERT OR IGNORE INTO @TNameGram @GRAMS(t);
+)sql";
+
+// The pieces of a record's name one and two characters long, lowered as LIKE compares them.
+// Triggers allow no recursive query: json_each counts the characters off an array of zeros.
+const char* const gramsTemplate =
+    "SELECT lower(substr(@R.name, j.key + 1, w.n)), @R.@K, @R.oid FROM @SOURCE json_each('[' || "
+    "replace(hex(zeroblob(length(@R.name))), '00', '0,') || '0]') j, (SELECT 1 AS n UNION ALL SELECT 2) w "
+    "WHERE j.key + w.n <= length(@R.name)";
+
+struct SearchedTable
+{
+    const char* name;
+    const char* orderColumn; // as the search dialog orders it
+    const char* orderType;
+};
+const SearchedTable searchedTables[] = {
+    {"Employee", "id", "INTEGER"}, {"POsition", "name", "TEXT"}, {"Branch", "name", "TEXT"}};
+
+QByteArray searchStatements(const char* pattern, const SearchedTable& table)
+{
+    QString text = QString::fromLatin1(pattern);
+    // In a trigger the record is NEW; filling, it is each row t of the table.
+    text.replace(QLatin1String("@GRAMS(NEW)"), QString::fromLatin1(gramsTemplate)
+                                                   .replace(QLatin1String("@SOURCE "), QString())
+                                                   .replace(QLatin1String("@R"), QLatin1String("NEW")));
+    text.replace(QLatin1String("@GRAMS(t)"), QString::fromLatin1(gramsTemplate)
+                                                 .replace(QLatin1String("@SOURCE"), QLatin1String("@T t,"))
+                                                 .replace(QLatin1String("@R"), QLatin1String("t")));
+    text.replace(QLatin1String("@O"),
+                 QLatin1String(table.orderColumn) + QLatin1Char(' ') + QLatin1String(table.orderType));
+    text.replace(QLatin1String("@K"), QLatin1String(table.orderColumn));
+    text.replace(QLatin1String("@T"), QLatin1String(table.name));
+    return text.toUtf8();
+}
 
 bool execute(sqlite3* db, const char* sql, QString& error)
 {
@@ -378,6 +449,45 @@ bool isOursAndSound(sqlite3* db, const QString& path, bool hasLog, QString& erro
     return problem.isEmpty();
 }
 
+bool hasTable(sqlite3* db, const char* name)
+{
+    sqlite3_stmt* statement = nullptr;
+    bool found = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?", -1,
+                                    &statement, nullptr) == SQLITE_OK;
+    if (found) {
+        sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+        found = sqlite3_step(statement) == SQLITE_ROW;
+    }
+    sqlite3_finalize(statement);
+    return found;
+}
+
+// Creates the search indexes a file lacks and fills them from the rows it already holds, all in
+// one transaction: an index half filled would miss records for good.
+bool createSearchIndexes(sqlite3* db, QString& error)
+{
+    std::vector<const SearchedTable*> missing;
+    for (const SearchedTable& table : searchedTables) {
+        if (!hasTable(db, QByteArray(QByteArray(table.name) + "NameGram").constData())) {
+            missing.push_back(&table);
+        }
+    }
+    if (missing.empty()) {
+        return true;
+    }
+    if (!execute(db, "BEGIN IMMEDIATE", error)) {
+        return false;
+    }
+    for (const SearchedTable* table : missing) {
+        if (!execute(db, searchStatements(searchIndexTemplate, *table).constData(), error) ||
+            !execute(db, searchStatements(searchFillTemplate, *table).constData(), error)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    return execute(db, "COMMIT", error);
+}
+
 } // namespace
 
 bool Schema::create(sqlite3* db, QString& error)
@@ -391,12 +501,13 @@ bool Schema::create(sqlite3* db, QString& error)
             return false;
         }
     }
-    return true;
+    return createSearchIndexes(db, error);
 }
 
 bool Schema::createAdded(sqlite3* db, QString& error)
 {
-    return execute(db, addedStatements, error) && execute(db, enrolledVersionStatements, error);
+    return execute(db, addedStatements, error) && execute(db, enrolledVersionStatements, error) &&
+           createSearchIndexes(db, error);
 }
 
 const char* Schema::tableStatements()

@@ -21,7 +21,8 @@ public:
     static bool isSoundFile(const QString& path, QString& error);
     // Creates every missing table and index. Returns false with the library's text on failure.
     static bool create(sqlite3* db, QString& error);
-    // Creates the tables added beside the schema's own when missing; a no-op write otherwise.
+    // Creates the tables added beside the schema's own and the name search indexes when missing,
+    // filling the indexes from the rows already there; a no-op write otherwise.
     static bool createAdded(sqlite3* db, QString& error);
     // How many tables of the system the database lacks; -1 with the library's text on failure.
     static int missingTables(sqlite3* db, QString& error);

@@ -3,6 +3,8 @@
 #include "Schema.h"
 #include "ServerConnection.h"
 
+#include <QtGlobal>
+
 #include <libpq-fe.h>
 
 #include <string>
@@ -52,6 +54,27 @@ END $$;
 CREATE OR REPLACE TRIGGER EnrolledChanged AFTER INSERT OR DELETE OR UPDATE OF finger ON Employee
     FOR EACH STATEMENT EXECUTE FUNCTION TavrinEnrolledChanged();
 )sql";
+
+// Name searches through trigram indexes, when the server offers pg_trgm and the role may create
+// it (a trusted extension: the database's owner may). Without them a search reads every name.
+const char* const trigramStatements = R"sql(
+SAVEPOINT trigram;
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE INDEX IF NOT EXISTS EmployeeNameTrigram ON Employee USING gin (name gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS PositionNameTrigram ON POsition USING gin (name gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS BranchNameTrigram ON Branch USING gin (name gin_trgm_ops);
+RELEASE SAVEPOINT trigram;
+)sql";
+
+bool addTrigramIndexes(ServerConnection& connection, QString& error)
+{
+    QString refused;
+    if (connection.execute(trigramStatements, refused)) {
+        return true;
+    }
+    qWarning("name searches read every name: %s", qUtf8Printable(refused));
+    return connection.execute("ROLLBACK TO SAVEPOINT trigram; RELEASE SAVEPOINT trigram", error);
+}
 
 bool queryInteger(ServerConnection& connection, const std::string& sql, long long& value, QString& error)
 {
@@ -104,7 +127,7 @@ bool check(ServerConnection& connection, QString& error)
     }
     return connection.execute(serverStatements(Schema::addedTableStatements()).c_str(), error) &&
            connection.execute(noticeStatements, error) &&
-           connection.execute(enrolledVersionStatements, error);
+           connection.execute(enrolledVersionStatements, error) && addTrigramIndexes(connection, error);
 }
 
 } // namespace

@@ -92,6 +92,7 @@ private slots:
     void pagesOfAMatch_data();
     void pagesOfAMatch();
     void newFilterOnALaterPage();
+    void pagesFollowOneAnother();
     void pagerHidesAndShowsAgain();
     void numberBoxIsCleaned_data();
     void numberBoxIsCleaned();
@@ -159,6 +160,52 @@ void TestSearchDialogs::newFilterOnALaterPage()
     QCOMPARE(search.page, 1);
     QCOMPARE(column(search.list, 0), (QStringList{"7", "14", "21"}));
     QCOMPARE(search.focusWidget(), search.list);
+}
+
+// The pager's moves read each page from its neighbour; they show what counting from the start
+// would, a new filter on a later page keeps its number, and a pick takes the row shown.
+void TestSearchDialogs::pagesFollowOneAnother()
+{
+    Firm firm;
+    // Numbers 2, 4, 6 ...; names with LIKE's wildcards.
+    std::vector<std::int64_t> oids;
+    for (int n = 1; n <= 65; ++n) {
+        oids.push_back(firm.firm.addEmployee(n * 2, (n % 2 ? "a%_\\" : "陳") + std::to_string(n), firm.branch,
+                                             firm.position));
+    }
+    const auto numbersBy = [](int first, int last, int step) {
+        QStringList texts;
+        for (int n = first; n <= last; n += step) {
+            texts << QString::number(n);
+        }
+        return texts;
+    };
+    TEmployeeSearchForm search(firm.db, nullptr);
+    search.show();
+    QVERIFY(search.loadPage());
+    for (int page = 2; page <= 5; ++page) {
+        search.nextAction->trigger();
+    }
+    QCOMPARE(search.pageLabel->text(), QStringLiteral("第 5 頁 / 共 7 頁"));
+    QCOMPARE(column(search.list, 0), numbersBy(82, 100, 2));
+    search.prevAction->trigger();
+    QCOMPARE(column(search.list, 0), numbersBy(62, 80, 2));
+    search.lastAction->trigger();
+    QCOMPARE(column(search.list, 0), numbersBy(122, 130, 2));
+    search.list->setCurrentCell(2, 0);
+    search.listDblClick();
+    QCOMPARE(search.selected, oids[62]);
+
+    search.firstActionExecute();
+    search.nextActionExecute();
+    search.nextActionExecute();
+    search.name->setText(QStringLiteral("%_\\"));
+    pressEnter(search.name);
+    QCOMPARE(search.page, 3);
+    QCOMPARE(search.pageLabel->text(), QStringLiteral("第 3 頁 / 共 4 頁"));
+    QCOMPARE(column(search.list, 0), numbersBy(82, 118, 4));
+    search.nextAction->trigger();
+    QCOMPARE(column(search.list, 0), numbersBy(122, 130, 4));
 }
 
 void TestSearchDialogs::pagerHidesAndShowsAgain()
