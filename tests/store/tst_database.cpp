@@ -223,10 +223,10 @@ void TestDatabase::damagedFileIsRefusedAndLeftAlone_data()
     QTest::newRow("cut inside the header") << good.left(60) << notDatabase;
     QTest::newRow("cut after the first page") << good.left(pageSize) << malformed;
     QTest::newRow("cut in half") << good.left(good.size() / 2) << malformed;
-    // The last pages hold the name search indexes, whose schema SQLite reads before our checks.
-    QTest::newRow("cut inside the last page")
-        << good.left(good.size() - 100) << QStringLiteral("malformed database schema");
-    QTest::newRow("page count one smaller") << withPageCount(good, pages - 1) << malformed;
+    QTest::newRow("cut inside the last page") << good.left(good.size() - 100) << QStringLiteral("檔案長度");
+    // The last page holds a table that SQLite finds beyond the file's end as it reads the schema.
+    QTest::newRow("page count one smaller")
+        << withPageCount(good, pages - 1) << QStringLiteral("malformed database schema");
     QTest::newRow("page count one larger") << withPageCount(good, pages + 1) << malformed;
     // Beyond the pages a start checks in full: only the length tells.
     QTest::newRow("large file cut at a page boundary") << large.left(large.size() - pageSize) << malformed;
