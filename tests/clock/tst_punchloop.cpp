@@ -32,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 
@@ -141,6 +142,56 @@ public:
     QStringList dialogs;
     std::int64_t branch = 0;
     std::int64_t position = 0;
+};
+
+// A punch loop on a thread of its own, beside the station's window, with what it says collected.
+class LoopOnItsOwn
+{
+public:
+    // whenWaiting runs on the loop's thread each time it waits for a finger.
+    explicit LoopOnItsOwn(Station& station, std::function<void()> whenWaiting = {})
+        : loop(station.db, station.sounds, 100)
+    {
+        loop.moveToThread(&thread);
+        QObject::connect(&loop, &PunchLoop::messageChanged, &window,
+                         [this](const QString& text) { messages << text; });
+        QObject::connect(&loop, &PunchLoop::boardChanged, &window, [this] { ++boards; });
+        QObject::connect(
+            &loop, &PunchLoop::promptChanged, &loop,
+            [this, whenWaiting](const QString& prompt) {
+                if (prompt == waitingPrompt) {
+                    if (whenWaiting)
+                        whenWaiting();
+                    waiting = true;
+                }
+            },
+            Qt::DirectConnection);
+        QObject::connect(&thread, &QThread::started, &loop, &PunchLoop::run);
+        QObject::connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    }
+    ~LoopOnItsOwn() { stop(); }
+
+    // Starts the loop; true once it waits for a finger.
+    bool start()
+    {
+        tool({QStringLiteral("plug")});
+        bCancelOperation = true;
+        thread.start();
+        return QTest::qWaitFor([this] { return waiting.load(); }, 30000);
+    }
+    bool stop()
+    {
+        loop.requestStop();
+        return thread.wait(30000);
+    }
+    QString said() const { return messages.join(QStringLiteral(" | ")); }
+
+    PunchLoop loop;
+    QThread thread;
+    QObject window;
+    QStringList messages;
+    int boards = 0;
+    std::atomic<bool> waiting{false};
 };
 
 } // namespace
@@ -412,45 +463,23 @@ void TestPunchLoop::punchWhoseCommitFailsShowsNothing()
     }
     Station station;
     const std::int64_t a = station.enroll(7, "阿明", 21);
-    tool({QStringLiteral("plug")});
     // A failed commit ends the process, unless it is the lost server that a punch survives.
     quorvDatabase::setFatalHandler([](const QString& text) { throw StoreUnavailable(text); });
     const auto fatalAgain = qScopeGuard([] { quorvDatabase::setFatalHandler({}); });
 
-    PunchLoop loop(station.db, station.sounds, 100);
-    QThread thread;
-    loop.moveToThread(&thread);
-    QObject window;
-    QStringList messages;
-    int boards = 0;
-    connect(&loop, &PunchLoop::messageChanged, &window,
-            [&messages](const QString& text) { messages << text; });
-    connect(&loop, &PunchLoop::boardChanged, &window, [&boards] { ++boards; });
-    std::atomic<bool> waiting{false};
-    connect(
-        &loop, &PunchLoop::promptChanged, &loop,
-        [&](const QString& prompt) {
-            if (prompt == waitingPrompt) {
-                // Every commit on the loop's own connection fails.
-                sqlite3_commit_hook(
-                    station.db.fileConnection(), [](void*) { return 1; }, nullptr);
-                waiting = true;
-            }
-        },
-        Qt::DirectConnection);
-    connect(&thread, &QThread::started, &loop, &PunchLoop::run);
-    connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
-    bCancelOperation = true;
-    thread.start();
-    QTRY_VERIFY_WITH_TIMEOUT(waiting, 30000);
+    // Every commit on the loop's own connection fails.
+    LoopOnItsOwn own(station, [&station] {
+        sqlite3_commit_hook(
+            station.db.fileConnection(), [](void*) { return 1; }, nullptr);
+    });
+    QVERIFY(own.start());
     station.place(21, 4);
-    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(QStringLiteral("已重新連線到資料庫伺服器, 請再打卡.")), 15000);
-    loop.requestStop();
-    QVERIFY(thread.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(own.messages.contains(QStringLiteral("已重新連線到資料庫伺服器, 請再打卡.")),
+                             15000);
+    QVERIFY(own.stop());
 
-    QVERIFY2(!messages.contains(QStringLiteral("員工阿明上班了.")),
-             qPrintable(messages.join(QStringLiteral(" | "))));
-    QCOMPARE(boards, 0);
+    QVERIFY2(!own.messages.contains(QStringLiteral("員工阿明上班了.")), qPrintable(own.said()));
+    QCOMPARE(own.boards, 0);
     QCOMPARE(station.sounds.played, QStringList());
     QVERIFY(station.firm.workOf(a).empty());
 }
@@ -477,21 +506,9 @@ void TestPunchLoop::enrollmentChangedWhileComparing()
     const std::int64_t first = station.enroll(7, "阿明", 21);
     if (change.endsWith(QLatin1String("twin")))
         station.enroll(8, "阿強", 21);
-    tool({QStringLiteral("plug")});
-
-    PunchLoop loop(station.db, station.sounds, 100);
-    QThread thread;
-    loop.moveToThread(&thread);
-    QObject window;
-    QStringList messages;
-    connect(&loop, &PunchLoop::messageChanged, &window,
-            [&messages](const QString& text) { messages << text; });
-    std::atomic<bool> waiting{false};
-    connect(
-        &loop, &PunchLoop::promptChanged, &loop,
-        [&](const QString& prompt) { waiting = prompt == waitingPrompt; }, Qt::DirectConnection);
+    LoopOnItsOwn own(station);
     bool changed = false;
-    loop.setComparedHook([&] {
+    own.loop.setComparedHook([&] {
         if (changed)
             return;
         changed = true;
@@ -505,19 +522,13 @@ void TestPunchLoop::enrollmentChangedWhileComparing()
         }
         unit.commit();
     });
-    connect(&thread, &QThread::started, &loop, &PunchLoop::run);
-    connect(&loop, &PunchLoop::finished, &thread, &QThread::quit, Qt::DirectConnection);
-    bCancelOperation = true;
-    thread.start();
-    QTRY_VERIFY_WITH_TIMEOUT(waiting, 30000);
+    QVERIFY(own.start());
     station.place(21, 4);
-    QTRY_VERIFY_WITH_TIMEOUT(messages.contains(message), 15000);
-    loop.requestStop();
-    QVERIFY(thread.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(own.messages.contains(message), 15000);
+    QVERIFY(own.stop());
     QVERIFY(changed);
     QVERIFY(station.firm.workOf(first).empty());
-    QVERIFY2(!messages.contains(QStringLiteral("員工阿明上班了.")),
-             qPrintable(messages.join(QStringLiteral(" | "))));
+    QVERIFY2(!own.messages.contains(QStringLiteral("員工阿明上班了.")), qPrintable(own.said()));
 }
 
 int main(int argc, char* argv[])
