@@ -17,7 +17,9 @@ QString libraryPath()
         return configured;
     }
     if (QCoreApplication::instance()) {
-        for (const QString& folder : {QStringLiteral("."), QStringLiteral("ftrsim")}) {
+        // Beside the program in the build folder; in the private library folder once installed.
+        for (const QString& folder :
+             {QStringLiteral("."), QStringLiteral("ftrsim"), QStringLiteral("../lib/tavrin")}) {
             const QString beside = QDir(QCoreApplication::applicationDirPath())
                                        .filePath(folder + QStringLiteral("/libftrsim.so"));
             if (QFileInfo::exists(beside)) {

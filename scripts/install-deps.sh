@@ -12,6 +12,8 @@ packages=(
     fonts-arphic-uming fonts-noto-cjk
     poppler-utils unzip xauth
     strace
+    qt6-translations-l10n
+    dpkg-dev file lintian
 )
 missing=()
 for p in "${packages[@]}"; do

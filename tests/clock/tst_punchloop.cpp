@@ -17,8 +17,8 @@
 #include "gui/TYesNoForm.h"
 #include "store/BackupRecordTable.h"
 #include "store/EmployeeTable.h"
-#include "store/UnitOfWork.h"
 #include "store/StoreUnavailable.h"
+#include "store/UnitOfWork.h"
 #include "store/quorvDatabase.h"
 
 #include <QAction>
