@@ -14,7 +14,11 @@ fail() {
 }
 
 rm -f "$build"/tavrin_*.deb
-cmake --build "$build" --target package >/dev/null
+# What the package holds, then CPack on it: the package target would build the tests first.
+cmake --build "$build" -j 2 --target tavrin tavrin-admin ftrsim ftrsim_tool tavrin-fprint package_files >/dev/null
+log="$(mktemp)"
+(cd "$build" && cpack -G DEB >"$log" 2>&1) || { cat "$log" >&2; fail "CPack could not make the package"; }
+rm -f "$log"
 debs=("$build"/tavrin_*_amd64.deb)
 deb="${debs[0]}"
 [ -f "$deb" ] || fail "no package was made in $build"
