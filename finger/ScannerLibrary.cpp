@@ -20,8 +20,8 @@ QString libraryPath()
         // Beside the program in the build folder; in the private library folder once installed.
         for (const QString& folder :
              {QStringLiteral("."), QStringLiteral("ftrsim"), QStringLiteral("../lib/tavrin")}) {
-            const QString beside = QDir::cleanPath(
-                QDir(QCoreApplication::applicationDirPath()).filePath(folder + QStringLiteral("/libftrsim.so")));
+            const QString beside = QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                                                       .filePath(folder + QStringLiteral("/libftrsim.so")));
             if (QFileInfo::exists(beside)) {
                 return beside;
             }
