@@ -12,12 +12,12 @@ fail() {
     echo "package check: $*" >&2
     exit 1
 }
+apt_get() { $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"; }
 
 rm -f "$build"/tavrin_*.deb
-# What the package holds, then CPack on it: the package target would build the tests first.
-cmake --build "$build" -j 2 --target tavrin tavrin-admin ftrsim ftrsim_tool tavrin-fprint package_files >/dev/null
+# The README's command; on a tree the tests have built it only packs.
 log="$(mktemp)"
-(cd "$build" && cpack -G DEB >"$log" 2>&1) || { cat "$log" >&2; fail "CPack could not make the package"; }
+cmake --build "$build" -j 2 --target package >"$log" 2>&1 || { cat "$log" >&2; fail "CPack could not make the package"; }
 rm -f "$log"
 debs=("$build"/tavrin_*_amd64.deb)
 deb="${debs[0]}"
@@ -42,10 +42,10 @@ station=""
 cleanup() {
     if [ -n "$station" ]; then kill "$station" 2>/dev/null || true; fi
     rm -rf "$folder"
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get purge -y -q -o DPkg::Lock::Timeout=300 tavrin >/dev/null 2>&1 || true
+    apt_get purge tavrin >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q -o DPkg::Lock::Timeout=300 "$deb" >/dev/null
+apt_get install "$deb" >/dev/null
 
 # From the installed files only, as an administrator would run them.
 cd "$folder"
@@ -78,3 +78,8 @@ for _ in $(seq 1 60); do
 done
 [ -z "$station" ] || fail "the station did not open its database within a minute"
 echo "the installed station, tavrin-admin and ftrsim ran"
+
+cd /
+apt_get purge tavrin >/dev/null
+[ ! -e /usr/bin/tavrin ] && [ ! -e /usr/lib/tavrin ] || fail "the package left files behind"
+echo "removed the package"
