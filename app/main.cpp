@@ -1,7 +1,9 @@
 #include "app/StationApplication.h"
 #include "app/TMainForm.h"
 #include "clock/DesktopSounds.h"
+#include "gui/MaximizedWindow.h"
 #include "gui/TYesNoForm.h"
+#include "store/TraditionalChinese.h"
 #include "store/quorvDatabase.h"
 
 #include <QSemaphore>
@@ -38,6 +40,7 @@ int main(int argc, char* argv[])
     // A scanner library over libfprint runs GLib's default main context on its own thread.
     qputenv("QT_NO_GLIB", "1");
     StationApplication app(argc, argv);
+    TraditionalChinese::install();
     QApplication::setFont(TMainForm::stationFont());
 
     quorvDatabase db;
@@ -45,7 +48,8 @@ int main(int argc, char* argv[])
 
     DesktopSounds sounds;
     TMainForm station(db, sounds);
-    station.showMaximized();
+    MaximizedWindow::prepare(station);
+    station.show();
     const int status = app.exec();
     return status != 0 ? status : station.exitCode();
 }

@@ -17,9 +17,11 @@ QString libraryPath()
         return configured;
     }
     if (QCoreApplication::instance()) {
-        for (const QString& folder : {QStringLiteral("."), QStringLiteral("ftrsim")}) {
-            const QString beside = QDir(QCoreApplication::applicationDirPath())
-                                       .filePath(folder + QStringLiteral("/libftrsim.so"));
+        // Beside the program in the build folder; in the private library folder once installed.
+        for (const QString& folder :
+             {QStringLiteral("."), QStringLiteral("ftrsim"), QStringLiteral("../lib/tavrin")}) {
+            const QString beside = QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                                                       .filePath(folder + QStringLiteral("/libftrsim.so")));
             if (QFileInfo::exists(beside)) {
                 return beside;
             }

@@ -5,8 +5,9 @@
 #include <QString>
 
 // The scanner library, loaded at run time so that a library for a real reader can take the place
-// of the simulated one: $TAVRIN_SCANNER_LIBRARY, else libftrsim.so beside the program, else the
-// system's search path. Without a library every operation answers "Device not connected".
+// of the simulated one: $TAVRIN_SCANNER_LIBRARY, else libftrsim.so beside the program (or in
+// ../lib/tavrin, where the package installs it), else the system's search path. Without a library every
+// operation answers "Device not connected".
 class ScannerLibrary
 {
 public:

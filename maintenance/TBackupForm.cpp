@@ -30,8 +30,15 @@
 
 namespace {
 
-// Looked for in the database folder first, then beside the program, where they are installed.
+// Looked for in the database folder first, then beside the program, then where the package
+// installs them.
 const char* const helpPages[] = {"help/BackupForm.htm", "help/install.htm", "server_help/backup.htm"};
+
+QList<QDir> helpFolders(const QString& databaseFolder)
+{
+    const QDir program(QCoreApplication::applicationDirPath());
+    return {QDir(databaseFolder), program, QDir(program.filePath(QStringLiteral("../share/tavrin")))};
+}
 
 QString chosenFile(QFileDialog& dialog)
 {
@@ -68,15 +75,16 @@ TBackupForm::TBackupForm(quorvDatabase& db, QWidget* owner)
       helpButton(new QPushButton(this)), everytime(new QCheckBox(QStringLiteral("每次離開"), this)),
       everyday(new QCheckBox(QStringLiteral("每日"), this)), totalBackup(new QSpinBox(this)),
       remainEdit(totalBackup->findChild<QLineEdit*>()), path(new QLineEdit(this)),
-      ProgressBar1(new QProgressBar(this)),
+      ProgressBar1(new QProgressBar(this)), helpMessage(new QLabel(this)),
       SaveDialog1(fileDialog(this, QFileDialog::AcceptSave, QStringLiteral("岑翎備份檔案 (*.qbf)"),
                              db.databaseName())),
       OpenDialog1(fileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("Quorv Backup File (*.qbf)"),
                              db.databaseName())),
       NoAction(new QAction(QStringLiteral("取消 Esc"), this)),
       helpAction(new QAction(QStringLiteral("說明 F1"), this)), runFileDialog(chosenFile),
-      freeSpace(VolumeSpace::freeBytes), openPage([](const QUrl& page) { QDesktopServices::openUrl(page); }),
-      endProcess(endAtOnce), m_db(db)
+      freeSpace(VolumeSpace::freeBytes),
+      openPage([](const QUrl& page) { return QDesktopServices::openUrl(page); }), endProcess(endAtOnce),
+      m_db(db)
 {
     setObjectName(QStringLiteral("TBackupForm"));
     setWindowTitle(QStringLiteral("備份"));
@@ -90,6 +98,7 @@ TBackupForm::TBackupForm(quorvDatabase& db, QWidget* owner)
                                                       {remainEdit, "remainEdit"},
                                                       {path, "path"},
                                                       {ProgressBar1, "ProgressBar1"},
+                                                      {helpMessage, "helpMessage"},
                                                       {SaveDialog1, "SaveDialog1"},
                                                       {OpenDialog1, "OpenDialog1"},
                                                       {NoAction, "NoAction"},
@@ -119,6 +128,9 @@ TBackupForm::TBackupForm(quorvDatabase& db, QWidget* owner)
     remainEdit->setReadOnly(true);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->hide();
+    helpMessage->setWordWrap(true);
+    helpMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    helpMessage->hide();
     SaveDialog1->setWindowTitle(QStringLiteral("請輸入備份檔案"));
 
     BackupFile1.setTitle(QStringLiteral("Backup Quorv"));
@@ -143,6 +155,7 @@ TBackupForm::TBackupForm(quorvDatabase& db, QWidget* owner)
     layout->addWidget(automatic);
     layout->addLayout(buttons);
     layout->addWidget(ProgressBar1);
+    layout->addWidget(helpMessage);
 
     loadSettings();
 }
@@ -253,16 +266,21 @@ void TBackupForm::restoreClick()
 
 void TBackupForm::helpActionExecute()
 {
-    const QDir folders[] = {QDir(m_db.rootPath()), QDir(QCoreApplication::applicationDirPath())};
+    QStringList unopened;
     for (const char* page : helpPages) {
-        for (const QDir& folder : folders) {
-            const QString file = folder.filePath(QLatin1String(page));
+        for (const QDir& folder : helpFolders(m_db.rootPath())) {
+            const QString file = QDir::cleanPath(folder.filePath(QLatin1String(page)));
             if (QFileInfo::exists(file)) {
-                openPage(QUrl::fromLocalFile(file));
+                if (!openPage(QUrl::fromLocalFile(file)))
+                    unopened << file;
                 break;
             }
         }
     }
+    // Without a web browser the desktop opens nothing: the user can still read the page elsewhere.
+    helpMessage->setVisible(!unopened.isEmpty());
+    helpMessage->setText(QStringLiteral("沒有可開啟說明的程式; 說明在 ") +
+                         unopened.join(QStringLiteral(", ")));
 }
 
 void TBackupForm::NoActionExecute()

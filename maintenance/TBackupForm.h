@@ -8,6 +8,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QFileDialog;
 class QLineEdit;
 class QProgressBar;
@@ -38,6 +39,7 @@ public:
     QLineEdit* remainEdit; // the count shown by totalBackup
     QLineEdit* path;
     QProgressBar* ProgressBar1;
+    QLabel* helpMessage; // where the help pages are, when no viewer could open them
     QFileDialog* SaveDialog1;
     QFileDialog* OpenDialog1;
     QAction* NoAction;
@@ -45,11 +47,11 @@ public:
     TBackupFile BackupFile1;
 
     // What the window asks of the desktop, replaceable by tests: running a file dialog (the file
-    // chosen, empty when cancelled), the free space of a folder, opening a help page, and ending
-    // the process after a restore.
+    // chosen, empty when cancelled), the free space of a folder, opening a help page (false when
+    // nothing could show it), and ending the process after a restore.
     std::function<QString(QFileDialog& dialog)> runFileDialog;
     std::function<qint64(const QString& folder)> freeSpace;
-    std::function<void(const QUrl& page)> openPage;
+    std::function<bool(const QUrl& page)> openPage;
     std::function<void()> endProcess;
 
 public slots:

@@ -1,5 +1,6 @@
 #include "output/TPrintPreviewForm.h"
 
+#include "gui/MaximizedWindow.h"
 #include "gui/SaveFileChoice.h"
 #include "gui/TYesNoForm.h"
 #include "gui/WaitCursor.h"
@@ -70,7 +71,7 @@ TPrintPreviewForm::TPrintPreviewForm(QWidget* owner) : QDialog(owner), m_preview
     fillPrinters();
     setWindowTitle(QStringLiteral("列印報表"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    MaximizedWindow::prepare(*this);
     clearPages();
 }
 

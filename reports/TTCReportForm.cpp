@@ -6,6 +6,7 @@
 #include "reports/WorkCorrection.h"
 
 #include "gui/FormAction.h"
+#include "gui/MaximizedWindow.h"
 #include "gui/SaveFileChoice.h"
 #include "gui/TYesNoForm.h"
 #include "gui/WaitCursor.h"
@@ -83,7 +84,6 @@ TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<st
 {
     setObjectName(QStringLiteral("TTCReportForm"));
     setWindowTitle(QStringLiteral("報表"));
-    setWindowState(Qt::WindowMaximized);
     datePicker->setObjectName(QStringLiteral("datePicker"));
     datePicker->setCalendarPopup(true);
     datePicker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -135,6 +135,7 @@ TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<st
     layout->addWidget(PageControl1, 1);
     layout->addWidget(printGrid);
     fillBranches();
+    MaximizedWindow::prepare(*this);
 }
 
 TTCReportForm::~TTCReportForm() = default;

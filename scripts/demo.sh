@@ -15,7 +15,8 @@ folder="${1:-$HOME/tavrin-demo}"
 
 if [ ! -x "$build/tavrin" ] || [ ! -x "$build/tavrin-admin" ] || [ ! -x "$build/ftrsim/ftrsim" ]; then
     "$root/scripts/install-deps.sh"
-    "$root/scripts/build.sh" "$build"
+    # Only what the demonstration starts: the tests and benchmarks are for the engineer.
+    "$root/scripts/build.sh" "$build" -- tavrin tavrin-admin ftrsim ftrsim_tool
 fi
 
 mkdir -p "$folder"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the station and the tests need.
+# Installs every Debian 12 package the build, the station, the tests and the package check need.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -12,6 +12,8 @@ packages=(
     fonts-arphic-uming fonts-noto-cjk
     poppler-utils unzip xauth
     strace
+    qt6-translations-l10n
+    dpkg-dev file lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, runs every test, checks the formatting,
-# runs the tests again in an address-, leak- and undefined-behaviour-sanitizer build, and fuzzes the
+# makes the Debian package from that build and tries it installed, runs the tests again in an address-, leak- and undefined-behaviour-sanitizer build, and fuzzes the
 # archive reader for half a minute from the real archives in tests/maintenance/fuzz-seeds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,6 +14,8 @@ step "tests"
 (cd "$root/build" && ctest --output-on-failure -j 2 --timeout 600)
 step "formatting"
 cmake --build "$root/build" --target check-format
+step "package"
+"$root/scripts/package-check.sh" "$root/build"
 
 step "sanitizer build"
 # Line tables are all the sanitizers' stack traces need; -O1, as the sanitizers advise, compiles a

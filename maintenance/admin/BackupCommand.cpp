@@ -4,6 +4,7 @@
 #include "AdminDatabase.h"
 #include "AdminOutput.h"
 #include "TerminalProgress.h"
+#include "maintenance/BackupRotation.h"
 #include "maintenance/DatabaseArchive.h"
 #include "maintenance/TBackupFile.h"
 #include "store/quorvDatabase.h"
@@ -32,6 +33,28 @@ qint64 maxSizeOf(const AdminArguments& arguments)
     return bytes;
 }
 
+// How many archives --rotate keeps; 0 after complaining when the option is wrong.
+int keptOf(const AdminArguments& arguments)
+{
+    const QString option = QStringLiteral("--keep");
+    if (!arguments.has(option))
+        return 7;
+    bool number = false;
+    const int kept = arguments.value(option).toInt(&number);
+    if (!number || kept < 1 || kept > 1000) {
+        AdminOutput::complain(QStringLiteral("--keep 要是 1 至 1000 的數目."));
+        return 0;
+    }
+    return kept;
+}
+
+int failed(const QString& reason)
+{
+    AdminOutput::complain(reason);
+    AdminOutput::complain(QStringLiteral("備份失敗."));
+    return 1;
+}
+
 } // namespace
 
 int BackupCommand::run(const AdminArguments& arguments)
@@ -39,7 +62,14 @@ int BackupCommand::run(const AdminArguments& arguments)
     const qint64 maxSize = maxSizeOf(arguments);
     if (maxSize < 0)
         return 2;
-    const QString archiveName = arguments.plain().first();
+    const bool rotating = arguments.has(QStringLiteral("--rotate"));
+    const int kept = rotating ? keptOf(arguments) : 0;
+    if (rotating && kept == 0)
+        return 2;
+    if (!rotating && arguments.has(QStringLiteral("--keep"))) {
+        AdminOutput::complain(QStringLiteral("--keep 只用於 --rotate."));
+        return 2;
+    }
     quorvDatabase db;
     if (!AdminDatabase::openExisting(db)) {
         AdminOutput::complain(QStringLiteral("備份失敗."));
@@ -47,26 +77,28 @@ int BackupCommand::run(const AdminArguments& arguments)
     }
     TBackupFile archive;
     archive.setMaxSize(qint32(maxSize));
+    BackupRotation rotation(arguments.value(QStringLiteral("--rotate")));
+    const QString named = rotating ? QString() : arguments.plain().first();
+    const auto archiveName = [&] { return rotating ? rotation.archiveName() : named; };
     // Named once written: a failed backup leaves no volume behind.
-    QStringList volumes{archiveName};
+    QStringList further;
     archive.OnNeedDisk = [&](int volume) {
-        volumes << TBackupFile::volumeName(archiveName, volume);
+        further << TBackupFile::volumeName(archiveName(), volume);
         return true;
     };
     bool written = false;
     DatabaseArchive database(archive);
     {
         TerminalProgress progress(archive);
-        written = database.backup(db, archiveName);
+        written = rotating ? rotation.backup(db, archive, kept) : database.backup(db, named);
     }
     db.close();
-    if (!written) {
-        AdminOutput::complain(database.errorText());
-        AdminOutput::complain(QStringLiteral("備份失敗."));
-        return 1;
-    }
-    if (volumes.size() > 1)
-        AdminOutput::say(volumes.join(QLatin1Char('\n')));
+    if (!written)
+        return failed(rotating ? rotation.errorText() : database.errorText());
+    if (rotating || !further.isEmpty())
+        AdminOutput::say((QStringList{archiveName()} + further).join(QLatin1Char('\n')));
+    for (const QString& file : rotation.removed())
+        AdminOutput::say(QStringLiteral("已刪除 %1").arg(file));
     AdminOutput::say(QStringLiteral("備份完成."));
     return 0;
 }

@@ -1,13 +1,28 @@
 #include "AdminVerbs.h"
+#include "store/TraditionalChinese.h"
 
 #include <QGuiApplication>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
+namespace {
+
+// Standard error carries the tool's own lines only, which never pass through Qt's messages: the
+// toolkit's remarks (about a session without XDG_RUNTIME_DIR, under cron or systemd) are dropped.
+void keepToolkitQuiet(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    qInstallMessageHandler(keepToolkitQuiet);
     // Reports draw text for their PDF form, which needs the GUI application, never a screen; the
     // other verbs stay without one.
     std::unique_ptr<QCoreApplication> app;
@@ -20,5 +35,6 @@ int main(int argc, char* argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    TraditionalChinese::install();
     return AdminVerbs::run(QCoreApplication::arguments().mid(1));
 }

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -105,6 +106,7 @@ private slots:
     void failedBackupKeepsThePreviousArchive();
     void restoreReplacesOnlyWithASoundArchive_data();
     void restoreReplacesOnlyWithASoundArchive();
+    void helpOpensThePagesThatExist_data();
     void helpOpensThePagesThatExist();
 
 private:
@@ -353,17 +355,32 @@ void TestBackupForm::restoreReplacesOnlyWithASoundArchive()
     QCOMPARE(branchCount(*m_db), branchesAfter);
 }
 
+void TestBackupForm::helpOpensThePagesThatExist_data()
+{
+    QTest::addColumn<bool>("viewer");
+    QTest::newRow("a viewer opens it") << true;
+    QTest::newRow("no web browser") << false;
+}
+
 void TestBackupForm::helpOpensThePagesThatExist()
 {
+    QFETCH(bool, viewer);
     QDir(m_folder->path()).mkpath(QStringLiteral("help"));
     TestFiles::write(m_folder->file(QStringLiteral("help/BackupForm.htm")), "<html></html>");
     TBackupForm form(*m_db, nullptr);
     QList<QUrl> opened;
-    form.openPage = [&](const QUrl& page) { opened << page; };
+    form.openPage = [&](const QUrl& page) {
+        opened << page;
+        return viewer;
+    };
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::keyClick(&form, Qt::Key_F1);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(m_folder->file(QStringLiteral("help/BackupForm.htm")))});
+    const QString page = m_folder->file(QStringLiteral("help/BackupForm.htm"));
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+    // Where the page is, said only when nothing could show it.
+    QCOMPARE(form.helpMessage->isVisible(), !viewer);
+    QCOMPARE(form.helpMessage->text().contains(page), !viewer);
 }
 
 QTEST_MAIN(TestBackupForm)

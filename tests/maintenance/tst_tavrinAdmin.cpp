@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -77,6 +78,7 @@ private slots:
     void demoFirmIsEnrolledFromItsFingers();
     void optionsAnywhereAndHelp();
     void passwordSetThenCleared();
+    void rotatingBackupWithoutARuntimeFolder();
     void wrongArguments_data();
     void wrongArguments();
 };
@@ -287,6 +289,35 @@ void TestTavrinAdmin::passwordSetThenCleared()
     QVERIFY2(run.err.contains(QStringLiteral("沒有員工編號 9.")), qPrintable(run.err));
 }
 
+// As a systemd timer runs it: no session, so no XDG_RUNTIME_DIR, and nothing on standard error
+// but the tool's own lines.
+void TestTavrinAdmin::rotatingBackupWithoutARuntimeFolder()
+{
+    TempFolder folder;
+    QCOMPARE(admin({"demo"}, folder.path()).status, 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const Run backup =
+        AdminRun::run({"backup", "--rotate", "backups", "--keep", "2"}, folder.path(), {}, environment);
+    QCOMPARE(backup.err, QString());
+    QCOMPARE(backup.status, 0);
+    const QStringList archives = QDir(folder.file("backups")).entryList(QDir::Files);
+    QCOMPARE(archives.size(), 1);
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Tavrin-\\d{8}-\\d{6}\\.qbf$")).match(archives.first()).hasMatch(),
+        qPrintable(archives.first()));
+    QVERIFY(backup.out.contains(archives.first()));
+
+    const Run report =
+        AdminRun::run({"report", "day", "2026-12-17", "day.pdf"}, folder.path(), {}, environment);
+    QCOMPARE(report.err, QString());
+    QCOMPARE(report.status, 0);
+
+    const Run help = admin({"help", "backup"}, folder.path());
+    for (const char* told : {"--rotate 資料夾", "--keep", "Tavrin-YYYYMMDD-HHMMSS.qbf", "tavrin-backup@"})
+        QVERIFY2(help.out.contains(QString::fromUtf8(told)), told);
+}
+
 void TestTavrinAdmin::wrongArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -303,6 +334,12 @@ void TestTavrinAdmin::wrongArguments_data()
                                           << QStringLiteral("每個備份檔最少要 16489 位元組.");
     QTest::newRow("size without value")
         << QStringList{"backup", "x.qbf", "--max-size"} << QStringLiteral("選項 --max-size 缺少數值.");
+    QTest::newRow("keep nothing") << QStringList{"backup", "--rotate", "backups", "--keep", "0"}
+                                  << QStringLiteral("--keep 要是 1 至 1000 的數目.");
+    QTest::newRow("keep without rotation")
+        << QStringList{"backup", "x.qbf", "--keep", "3"} << QStringLiteral("--keep 只用於 --rotate.");
+    QTest::newRow("rotation and an archive") << QStringList{"backup", "x.qbf", "--rotate", "backups"}
+                                             << QStringLiteral("用法: tavrin-admin backup");
     QTest::newRow("unknown option") << QStringList{"restore", "x.qbf", "--force"}
                                     << QStringLiteral("不明的選項 --force.");
     QTest::newRow("restore two archives") << QStringList{"restore", "a.qbf", "b.qbf"}

@@ -128,6 +128,7 @@ private slots:
     void formPrintsBoxesCirclesFramesAndLongMemo();
     void exportCsvAsksBeforeReplacing();
     void exportWithoutGridRefused();
+    void normalSizeWhereNotMaximised();
 };
 
 void PrintPreviewTest::longGridRepeatsHeaderAndFooter()
@@ -421,6 +422,18 @@ void PrintPreviewTest::exportWithoutGridRefused()
     form.exportButtonClick();
     QCOMPARE(dialogs.texts, QStringList{"無法使用這功能."});
     QVERIFY(!QFile::exists(form.chosenFile));
+}
+
+// Where the desktop does not maximise it, the preview opens at a size a page can be read in.
+void PrintPreviewTest::normalSizeWhereNotMaximised()
+{
+    TPrintPreviewForm form;
+    QVERIFY(form.windowState() & Qt::WindowMaximized);
+    form.setWindowState(Qt::WindowNoState);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY2(form.height() >= 480 && form.width() >= 640,
+             qPrintable(QStringLiteral("%1 x %2").arg(form.width()).arg(form.height())));
 }
 
 QTEST_MAIN(PrintPreviewTest)

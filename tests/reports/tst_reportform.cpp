@@ -96,6 +96,7 @@ private slots:
     void emptyReportPrintsNothing();
     void onlyRecordDetailsOpenTheEditor();
     void forgottenClockOutClosedFromItsRow();
+    void normalSizeWhereNotMaximised();
 
 private:
     std::unique_ptr<TempFolder> m_folder;
@@ -321,6 +322,18 @@ void TestReportForm::forgottenClockOutClosedFromItsRow()
     const std::optional<Work> closed = WorkTable::find(*m_db, open[0]);
     QVERIFY(closed && closed->leave == ReportFirm::at(QStringLiteral("2026-03-08 18:00:00")));
     QCOMPARE(column(*window.grid, 2), QStringList{"員工2"});
+}
+
+// Where the desktop does not maximise it, the window opens at a size its grid can be read in.
+void TestReportForm::normalSizeWhereNotMaximised()
+{
+    ReportWindow window(*m_db, nullptr);
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    window.setWindowState(Qt::WindowNoState);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY2(window.height() >= 480 && window.width() >= 640,
+             qPrintable(QStringLiteral("%1 x %2").arg(window.width()).arg(window.height())));
 }
 
 QTEST_MAIN(TestReportForm)
