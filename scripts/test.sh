@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, runs every test, checks the formatting,
-# makes the Debian package from that build and tries it installed, runs the tests again in an address-, leak- and undefined-behaviour-sanitizer build, and fuzzes the
-# archive reader for half a minute from the real archives in tests/maintenance/fuzz-seeds.
+# makes the Debian package from that build and tries it installed, runs the tests again in an
+# address-, leak- and undefined-behaviour-sanitizer build, and fuzzes the archive reader for half a
+# minute from the real archives in tests/maintenance/fuzz-seeds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
