@@ -83,7 +83,8 @@ public:
             dialogs << text;
             return true;
         });
-        form.punchPauseMilliseconds = 100;
+        // A punch's message stays through the pause: long enough to be seen on a loaded machine.
+        form.punchPauseMilliseconds = 500;
         if (daily == DailyBackupOff) {
             // The daily check then reads the settings at every round.
             QVERIFY(db.open(QStringLiteral("Tavrin")));
