@@ -54,21 +54,24 @@ export XDG_RUNTIME_DIR="$folder/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 /usr/bin/tavrin-admin --help >/dev/null
 /usr/bin/tavrin-admin demo >/dev/null
-/usr/bin/tavrin-admin scanner | grep -q "/usr/lib/tavrin/libftrsim.so" || fail "the installed scanner library is not loaded"
+# Read whole first: grep -q leaving early would end the writer with SIGPIPE, a failure under pipefail.
+scanner="$(/usr/bin/tavrin-admin scanner)"
+grep -q "/usr/lib/tavrin/libftrsim.so" <<<"$scanner" || fail "the installed scanner library is not loaded"
 TAVRIN_SCANNER_LIBRARY=/usr/lib/tavrin/libtavrin-fprint.so /usr/bin/tavrin-admin scanner >/dev/null ||
     fail "the USB reader library does not load"
 /usr/bin/ftrsim plug
 /usr/bin/tavrin-admin backup --rotate backups --keep 2 >/dev/null
 
-# The station holds its database once its main window is shown: until then a restore goes through,
-# afterwards it is refused.
+# The station holds a lock on its database file once it has opened it; /proc/locks shows it
+# without taking it (a probe that took it could turn the starting station away).
 QT_QPA_PLATFORM=offscreen /usr/bin/tavrin 2>"$folder/station.err" &
 station=$!
-archive="$(ls backups/Tavrin-*.qbf)"
+inode="$(stat -c %i Tavrin.qor)"
 for _ in $(seq 1 60); do
     kill -0 "$station" 2>/dev/null || { cat "$folder/station.err" >&2; fail "the station ended at start-up"; }
-    if ! /usr/bin/tavrin-admin restore "$archive" >/dev/null 2>"$folder/restore.err" &&
-        grep -q "無法同時問啟." "$folder/restore.err"; then
+    if awk -v pid="$station" -v inode="$inode" \
+        '$2 == "FLOCK" && $5 == pid { n = split($6, id, ":"); if (id[n] == inode) found = 1 } END { exit !found }' \
+        /proc/locks; then
         kill "$station"
         wait "$station" || true
         station=""
