@@ -1,5 +1,6 @@
 #include "StationApplication.h"
 
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "store/StoreUnavailable.h"
 
@@ -12,12 +13,7 @@ bool StationApplication::notify(QObject* receiver, QEvent* event)
     } catch (const StoreUnavailable&) {
         // The unit of work has rolled back while unwinding; what the user typed is still in the
         // window the action came from.
-        TYesNoForm::showMessage(actionRefusedText(), activeWindow());
+        TYesNoForm::showMessage(StoreGuard::refusedText(), activeWindow());
         return false;
     }
-}
-
-QString StationApplication::actionRefusedText()
-{
-    return QStringLiteral("資料庫伺服器暫時無法連線, 這個動作沒有完成. 請稍後再試.");
 }

@@ -12,9 +12,8 @@ class StationApplication : public QApplication
 public:
     StationApplication(int& argc, char** argv);
 
+    // The last resort for an action not run through StoreGuard.
     bool notify(QObject* receiver, QEvent* event) override;
-
-    static QString actionRefusedText();
 
 private:
     ConnectionRetryScope m_windowThreadRetries;

@@ -9,6 +9,7 @@
 #include "finger/CancelOperation.h"
 #include "gui/FormAction.h"
 #include "gui/ModalDialog.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "maintenance/TBackupForm.h"
 #include "master/TSettingForm.h"
@@ -113,10 +114,10 @@ TMainForm::TMainForm(quorvDatabase& db, Sounds& sounds, QWidget* parent)
     exitAction->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     exitAction->setIconText(QStringLiteral("離開 F12")); // the action itself has no caption
     endAction->setEnabled(false);
-    connect(startAction, &QAction::triggered, this, &TMainForm::startActionExecute);
-    connect(endAction, &QAction::triggered, this, &TMainForm::endActionExecute);
-    connect(settingAction, &QAction::triggered, this, &TMainForm::settingActionExecute);
-    connect(exitAction, &QAction::triggered, this, &TMainForm::exitActionExecute);
+    StoreGuard::connect(startAction, &QAction::triggered, this, &TMainForm::startActionExecute);
+    StoreGuard::connect(endAction, &QAction::triggered, this, &TMainForm::endActionExecute);
+    StoreGuard::connect(settingAction, &QAction::triggered, this, &TMainForm::settingActionExecute);
+    StoreGuard::connect(exitAction, &QAction::triggered, this, &TMainForm::exitActionExecute);
 
     grid->setObjectName(QStringLiteral("grid"));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

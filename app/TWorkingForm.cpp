@@ -2,6 +2,7 @@
 
 #include "clock/LoginGate.h"
 #include "gui/FormAction.h"
+#include "gui/StoreGuard.h"
 #include "gui/WaitCursor.h"
 #include "store/UnitOfWork.h"
 
@@ -30,8 +31,8 @@ TWorkingForm::TWorkingForm(quorvDatabase& db, QWidget* owner)
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
-    connect(saveAction, &QAction::triggered, this, &TWorkingForm::saveActionExecute);
-    connect(exitAction, &QAction::triggered, this, &TWorkingForm::exitActionExecute);
+    StoreGuard::connect(saveAction, &QAction::triggered, this, &TWorkingForm::saveActionExecute);
+    StoreGuard::connect(exitAction, &QAction::triggered, this, &TWorkingForm::exitActionExecute);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -3,6 +3,7 @@
 #include "AutomaticBackup.h"
 #include "DatabaseArchive.h"
 #include "VolumeSpace.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "gui/WaitCursor.h"
 #include "store/quorvDatabase.h"
@@ -114,10 +115,10 @@ TBackupForm::TBackupForm(quorvDatabase& db, QWidget* owner)
     helpButton->setText(helpAction->text());
     connect(NoButton, &QPushButton::clicked, NoAction, &QAction::trigger);
     connect(helpButton, &QPushButton::clicked, helpAction, &QAction::trigger);
-    connect(NoAction, &QAction::triggered, this, &TBackupForm::NoActionExecute);
-    connect(helpAction, &QAction::triggered, this, &TBackupForm::helpActionExecute);
-    connect(backup, &QPushButton::clicked, this, &TBackupForm::backupClick);
-    connect(restore, &QPushButton::clicked, this, &TBackupForm::restoreClick);
+    StoreGuard::connect(NoAction, &QAction::triggered, this, &TBackupForm::NoActionExecute);
+    StoreGuard::connect(helpAction, &QAction::triggered, this, &TBackupForm::helpActionExecute);
+    StoreGuard::connect(backup, &QPushButton::clicked, this, &TBackupForm::backupClick);
+    StoreGuard::connect(restore, &QPushButton::clicked, this, &TBackupForm::restoreClick);
     for (QPushButton* button : {backup, restore, NoButton, helpButton})
         button->setAutoDefault(false);
 

@@ -1,6 +1,7 @@
 #include "THistoryForm.h"
 
 #include "HistoryRemoval.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "store/DateTime.h"
 
@@ -54,9 +55,9 @@ THistoryForm::THistoryForm(quorvDatabase& db, QWidget* owner)
     setObjectName(QStringLiteral("THistoryForm"));
     setWindowTitle(QStringLiteral("清除上班記錄"));
     closeAction->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(selectAllAction, &QAction::triggered, this, &THistoryForm::selectAllActionExecute);
-    connect(removeAction, &QAction::triggered, this, &THistoryForm::removeActionExecute);
-    connect(closeAction, &QAction::triggered, this, &THistoryForm::closeActionExecute);
+    StoreGuard::connect(selectAllAction, &QAction::triggered, this, &THistoryForm::selectAllActionExecute);
+    StoreGuard::connect(removeAction, &QAction::triggered, this, &THistoryForm::removeActionExecute);
+    StoreGuard::connect(closeAction, &QAction::triggered, this, &THistoryForm::closeActionExecute);
 
     historyDate->setObjectName(QStringLiteral("historyDate"));
     historyDate->setCalendarPopup(true);

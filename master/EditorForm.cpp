@@ -1,6 +1,7 @@
 #include "EditorForm.h"
 
 #include "gui/FormAction.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 
 #include <QAction>
@@ -14,8 +15,8 @@ EditorForm::EditorForm(QWidget* owner)
       exitAction(FormAction::make(this, "exitAction", QStringLiteral("取消"), QStringLiteral("關閉這視窗"),
                                   Qt::Key_F12))
 {
-    connect(saveAction, &QAction::triggered, this, &EditorForm::saveActionExecute);
-    connect(exitAction, &QAction::triggered, this, &EditorForm::exitActionExecute);
+    StoreGuard::connect(saveAction, &QAction::triggered, this, &EditorForm::saveActionExecute);
+    StoreGuard::connect(exitAction, &QAction::triggered, this, &EditorForm::exitActionExecute);
 }
 
 void EditorForm::exitActionExecute()

@@ -5,6 +5,7 @@
 #include "finger/TFinger.h"
 #include "gui/FormAction.h"
 #include "gui/ModalDialog.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "output/TPrintPreviewForm.h"
 
@@ -130,8 +131,8 @@ TEmployeeForm::TEmployeeForm(QWidget* owner)
     layout->addLayout(buttons);
 
     bindKeys();
-    connect(printButton, &QPushButton::clicked, this, &TEmployeeForm::printButtonClick);
-    connect(figerButton, &QPushButton::clicked, this, &TEmployeeForm::figerButtonClick);
+    StoreGuard::connect(printButton, &QPushButton::clicked, this, &TEmployeeForm::printButtonClick);
+    StoreGuard::connect(figerButton, &QPushButton::clicked, this, &TEmployeeForm::figerButtonClick);
 }
 
 QWidget* TEmployeeForm::buildFields()

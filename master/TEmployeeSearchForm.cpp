@@ -3,6 +3,7 @@
 #include "NumberText.h"
 
 #include "gui/ModalDialog.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "output/TPrintPreviewForm.h"
 #include "store/EmployeeTable.h"
@@ -73,7 +74,8 @@ TEmployeeSearchForm::TEmployeeSearchForm(quorvDatabase& db, QWidget* owner)
     buttonArea->insertWidget(0, employeePrintButton);
     id->installEventFilter(this);
     watchNameBox(name);
-    connect(employeePrintButton, &QPushButton::clicked, this, &TEmployeeSearchForm::employeePrintButtonClick);
+    StoreGuard::connect(employeePrintButton, &QPushButton::clicked, this,
+                        &TEmployeeSearchForm::employeePrintButtonClick);
 }
 
 bool TEmployeeSearchForm::filter(SearchFilter& filter)

@@ -1,6 +1,7 @@
 #include "TSearchForm.h"
 
 #include "gui/FormAction.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "store/UnitOfWork.h"
 
@@ -28,11 +29,11 @@ TSearchForm::TSearchForm(quorvDatabase& db, const QList<Column>& columns, const 
           FormAction::make(this, "lastAction", QStringLiteral(">|"), QStringLiteral("尾頁"), Qt::Key_F8)),
       filterArea(new QVBoxLayout), buttonArea(new QVBoxLayout), m_db(db)
 {
-    connect(exitAction, &QAction::triggered, this, &TSearchForm::exitActionExecute);
-    connect(firstAction, &QAction::triggered, this, &TSearchForm::firstActionExecute);
-    connect(prevAction, &QAction::triggered, this, &TSearchForm::prevActionExecute);
-    connect(nextAction, &QAction::triggered, this, &TSearchForm::nextActionExecute);
-    connect(lastAction, &QAction::triggered, this, &TSearchForm::lastActionExecute);
+    StoreGuard::connect(exitAction, &QAction::triggered, this, &TSearchForm::exitActionExecute);
+    StoreGuard::connect(firstAction, &QAction::triggered, this, &TSearchForm::firstActionExecute);
+    StoreGuard::connect(prevAction, &QAction::triggered, this, &TSearchForm::prevActionExecute);
+    StoreGuard::connect(nextAction, &QAction::triggered, this, &TSearchForm::nextActionExecute);
+    StoreGuard::connect(lastAction, &QAction::triggered, this, &TSearchForm::lastActionExecute);
     firstAction->setEnabled(false);
     prevAction->setEnabled(false);
 

@@ -11,6 +11,7 @@
 #include "clock/LoginGate.h"
 #include "gui/FormAction.h"
 #include "gui/ModalDialog.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "maintenance/TBackupForm.h"
 #include "maintenance/THistoryForm.h"
@@ -146,7 +147,7 @@ void TSettingForm::connectActions()
         {removeHistoryAction, &TSettingForm::removeHistoryActionExecute},
         {exitAction, &TSettingForm::exitActionExecute}};
     for (const auto& [action, handler] : handlers) {
-        connect(action, &QAction::triggered, this, handler);
+        StoreGuard::connect(action, &QAction::triggered, this, handler);
     }
 }
 

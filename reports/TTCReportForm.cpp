@@ -8,6 +8,7 @@
 #include "gui/FormAction.h"
 #include "gui/MaximizedWindow.h"
 #include "gui/SaveFileChoice.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "gui/WaitCursor.h"
 #include "output/TPrintPreviewForm.h"
@@ -109,16 +110,17 @@ TTCReportForm::TTCReportForm(quorvDatabase& db, QWidget* owner, std::optional<st
     printGrid->verticalHeader()->hide();
     printGrid->hide();
 
-    connect(dayAction, &QAction::triggered, this, &TTCReportForm::dayActionExecute);
-    connect(monthAction, &QAction::triggered, this, &TTCReportForm::monthActionExecute);
-    connect(yearAction, &QAction::triggered, this, &TTCReportForm::yearActionExecute);
-    connect(monthAbsentAction, &QAction::triggered, this, &TTCReportForm::monthAbsentActionExecute);
-    connect(yearAbsentAction, &QAction::triggered, this, &TTCReportForm::yearAbsentActionExecute);
-    connect(forgottenAction, &QAction::triggered, this, &TTCReportForm::forgottenActionExecute);
+    StoreGuard::connect(dayAction, &QAction::triggered, this, &TTCReportForm::dayActionExecute);
+    StoreGuard::connect(monthAction, &QAction::triggered, this, &TTCReportForm::monthActionExecute);
+    StoreGuard::connect(yearAction, &QAction::triggered, this, &TTCReportForm::yearActionExecute);
+    StoreGuard::connect(monthAbsentAction, &QAction::triggered, this,
+                        &TTCReportForm::monthAbsentActionExecute);
+    StoreGuard::connect(yearAbsentAction, &QAction::triggered, this, &TTCReportForm::yearAbsentActionExecute);
+    StoreGuard::connect(forgottenAction, &QAction::triggered, this, &TTCReportForm::forgottenActionExecute);
     connect(forgottenHours, &QSpinBox::valueChanged, this, &TTCReportForm::forgottenHoursChange);
-    connect(printAction, &QAction::triggered, this, &TTCReportForm::printActionExecute);
-    connect(exportAction, &QAction::triggered, this, &TTCReportForm::exportActionExecute);
-    connect(closeAction, &QAction::triggered, this, &TTCReportForm::closeActionExecute);
+    StoreGuard::connect(printAction, &QAction::triggered, this, &TTCReportForm::printActionExecute);
+    StoreGuard::connect(exportAction, &QAction::triggered, this, &TTCReportForm::exportActionExecute);
+    StoreGuard::connect(closeAction, &QAction::triggered, this, &TTCReportForm::closeActionExecute);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TTCReportForm::PageControl1Change);
     connect(grid, &QTableWidget::doubleClicked, this, &TTCReportForm::gridDblClick);
     connect(gridDetail, &QTableWidget::doubleClicked, this, &TTCReportForm::gridDetailDblClick);

@@ -1,6 +1,7 @@
 #include "TWorkForm.h"
 
 #include "gui/FormAction.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 
 #include <QAction>
@@ -53,8 +54,8 @@ TWorkForm::TWorkForm(QWidget* owner)
     setWindowTitle(QStringLiteral("更改上班記錄"));
     setModal(true);
     heading->setObjectName(QStringLiteral("heading"));
-    connect(saveAction, &QAction::triggered, this, &TWorkForm::saveActionExecute);
-    connect(removeAction, &QAction::triggered, this, &TWorkForm::removeActionExecute);
+    StoreGuard::connect(saveAction, &QAction::triggered, this, &TWorkForm::saveActionExecute);
+    StoreGuard::connect(removeAction, &QAction::triggered, this, &TWorkForm::removeActionExecute);
 
     auto* fields = new QFormLayout;
     fields->addRow(QStringLiteral("上班時間:"), enterTime);

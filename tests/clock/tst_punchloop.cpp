@@ -14,6 +14,7 @@
 #include "app/TMainForm.h"
 #include "clock/PunchLoop.h"
 #include "finger/CancelOperation.h"
+#include "gui/StoreGuard.h"
 #include "gui/TYesNoForm.h"
 #include "store/BackupRecordTable.h"
 #include "store/EmployeeTable.h"
@@ -423,7 +424,7 @@ void TestPunchLoop::windowOutlivesALongOutage()
     QCOMPARE(station.form.message->text(), QStringLiteral("與資料庫伺服器的連線中斷, 正在重新連線…"));
     QVERIFY(station.dialogs.isEmpty());
     QTest::keyClick(&station.form, Qt::Key_F9);
-    QCOMPARE(station.dialogs, QStringList{StationApplication::actionRefusedText()});
+    QCOMPARE(station.dialogs, QStringList{StoreGuard::refusedText()});
 
     serverScript(QStringLiteral("resume"));
     QTRY_COMPARE_WITH_TIMEOUT(station.form.message->text(), QString(), 30000);
