@@ -136,13 +136,15 @@ struct StationRun
     double medianWait = 0;
     double longestWait = 0;
     double medianHeld = 0;
-    long misidentified = 0;
+    long toAnother = 0;
+    long toNobody = 0;
     long lost = 0;
 };
 
 struct Figures
 {
     double punch = 0;
+    double enrolledPunch = 0; // once 1,000 employees are enrolled
     double board = 0;
     double yearly = 0;
     StationRun storeOnly;
@@ -199,7 +201,8 @@ public:
 
     std::vector<double> waits;
     std::vector<double> held;
-    long misidentified = 0;
+    long toAnother = 0;
+    long toNobody = 0;
 
 private:
     std::optional<PunchResult> punchKnown(std::int32_t number)
@@ -233,7 +236,7 @@ private:
         if (matched) {
             result = punchUnderLock(*matched, number);
         } else {
-            ++misidentified;
+            ++toNobody;
         }
         work.commit();
         held.push_back(milliseconds(timer) - waits.back());
@@ -256,7 +259,7 @@ private:
                 }
             }
             if (!matched) {
-                ++misidentified;
+                ++toNobody;
                 return std::nullopt; // the enrollments never change while the stations punch
             }
             QElapsedTimer timer;
@@ -289,7 +292,7 @@ private:
     // The clock rules and the punch's receipt, as the punch loop writes them.
     PunchResult punchUnderLock(const Employee& employee, std::int32_t number)
     {
-        misidentified += employee.id == number ? 0 : 1;
+        toAnother += employee.id == number ? 0 : 1;
         const PunchResult result = ClockRules(m_db, m_sounds).punch(employee);
         PunchReceiptTable::insert(m_db, PunchReceiptTable::newToken(), DateTime::current());
         return result;
@@ -339,7 +342,8 @@ StationRun runStations(quorvDatabase& db, int seconds, Comparing comparing, cons
     for (const Station& station : ran) {
         waits.insert(waits.end(), station.waits.begin(), station.waits.end());
         held.insert(held.end(), station.held.begin(), station.held.end());
-        run.misidentified += station.misidentified;
+        run.toAnother += station.toAnother;
+        run.toNobody += station.toNobody;
     }
     run.punchesPerSecond = double(punches) / seconds;
     run.medianWait = median(waits);
@@ -378,15 +382,11 @@ void announce(const char* what, int seconds)
     std::fflush(stdout);
 }
 
-Figures measure(quorvDatabase& db, int seconds, const BenchFingers& fingers)
+// One punch's store work alone: clock rules, commit, board.
+double punchMilliseconds(quorvDatabase& db)
 {
-    Figures figures;
-    std::printf("  filling…\n");
-    std::fflush(stdout);
-    const long records = BenchFirm::fill(db, 10);
-    std::printf("  %ld completed records\n", records);
     Silent sounds;
-    figures.punch = medianMilliseconds([&](int round) {
+    return medianMilliseconds([&](int round) {
         UnitOfWork work(db);
         punch(db, sounds, 1 + round % BenchFirm::employeeCount);
         work.commit();
@@ -394,6 +394,16 @@ Figures measure(quorvDatabase& db, int seconds, const BenchFingers& fingers)
         PresenceBoard::compute(db);
         reading.commit();
     });
+}
+
+Figures measure(quorvDatabase& db, int seconds, const BenchFingers& fingers)
+{
+    Figures figures;
+    std::printf("  filling…\n");
+    std::fflush(stdout);
+    const long records = BenchFirm::fill(db, 10);
+    std::printf("  %ld completed records\n", records);
+    figures.punch = punchMilliseconds(db);
     figures.board = medianMilliseconds([&](int) {
         UnitOfWork reading(db, UnitOfWork::Read);
         PresenceBoard::compute(db);
@@ -405,6 +415,7 @@ Figures measure(quorvDatabase& db, int seconds, const BenchFingers& fingers)
     announce("punching", seconds);
     figures.storeOnly = runStations(db, seconds, Comparing::Not, nullptr);
     enrollAll(db, fingers);
+    figures.enrolledPunch = punchMilliseconds(db);
     announce("identifying inside the lock", seconds);
     figures.inside = runStations(db, seconds, Comparing::InsideLock, &fingers);
     announce("identifying outside the lock", seconds);
@@ -423,8 +434,10 @@ void printRun(const char* title, const StationRun& embedded, const StationRun& o
                 onServer.longestWait);
     std::printf("  lock held per punch, median ms         %9.2f  %9.2f\n", embedded.medianHeld,
                 onServer.medianHeld);
-    std::printf("  identified as another or nobody        %9ld  %9ld\n", embedded.misidentified,
-                onServer.misidentified);
+    std::printf("  punches of another employee            %9ld  %9ld\n", embedded.toAnother,
+                onServer.toAnother);
+    std::printf("  samples that matched nobody            %9ld  %9ld\n", embedded.toNobody,
+                onServer.toNobody);
     std::printf("  clock-ins without their record         %9ld  %9ld\n", embedded.lost, onServer.lost);
 }
 
@@ -489,6 +502,8 @@ int main(int argc, char* argv[])
 
     std::printf("\nMedian of %d, milliseconds                 embedded     server\n", rounds);
     std::printf("  punch: rules, commit, board            %9.2f  %9.2f\n", embedded.punch, onServer.punch);
+    std::printf("    the same, 1,000 employees enrolled   %9.2f  %9.2f\n", embedded.enrolledPunch,
+                onServer.enrolledPunch);
     std::printf("  board refresh                          %9.2f  %9.2f\n", embedded.board, onServer.board);
     std::printf("  yearly report, all branches            %9.2f  %9.2f\n", embedded.yearly, onServer.yearly);
     std::printf("%d stations for %d s each run\n", stations, seconds);
