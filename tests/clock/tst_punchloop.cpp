@@ -67,14 +67,8 @@ QString tool(const QStringList& arguments)
 class Station
 {
 public:
-    enum DailyBackup
-    {
-        DailyBackupOn,
-        DailyBackupOff
-    };
-
     // serverHost: where the station reaches the tests' server, when not straight.
-    explicit Station(DailyBackup daily = DailyBackupOn, const QString& serverHost = {})
+    explicit Station(const QString& serverHost = {})
         : firm(db), form(db, sounds)
     {
         qputenv("FTRSIM_DEVICE", device.path().toLocal8Bit());
@@ -86,8 +80,10 @@ public:
         });
         // A punch's message stays through the pause: long enough to be seen on a loaded machine.
         form.punchPauseMilliseconds = 500;
-        if (daily == DailyBackupOff) {
-            // The daily check then reads the settings at every round.
+        {
+            // No daily archive: its message, coming from another thread at any moment,
+            // would race the punch messages read here. The daily check then reads the
+            // settings at every round.
             QVERIFY(db.open(QStringLiteral("Tavrin")));
             UnitOfWork unit(db);
             BackupRecord record;
@@ -412,7 +408,7 @@ void TestPunchLoop::windowOutlivesALongOutage()
     if (!TestServer::isConfigured()) {
         QSKIP("needs the tests' database server (the _server run of this test)");
     }
-    Station station(Station::DailyBackupOff);
+    Station station;
     auto* check = station.form.findChild<QTimer*>(QStringLiteral("dailyBackupTimer"));
     QVERIFY(check && check->isActive());
     check->setInterval(50);
@@ -439,7 +435,7 @@ void TestPunchLoop::punchWhoseCommitAnswerWasLostCounts()
         QSKIP("needs the tests' database server (the _server run of this test)");
     }
     ServerProxy proxy;
-    Station station(Station::DailyBackupOff, proxy.host()); // no commit of its own meanwhile
+    Station station(proxy.host()); // no commit of its own meanwhile
     const std::int64_t a = station.enroll(7, "阿明", 21);
     QVERIFY(station.startTakingFingers());
     proxy.cutAfterNextCommit();
