@@ -54,11 +54,11 @@ BenchFingers::BenchFingers(int count, const std::vector<int>& sampled, const std
     }
     // As the library makes a sample the base: read from its bytes and indexed.
     for (std::size_t finger = 1; finger < m_sampleBytes.size(); ++finger) {
-        ftrsim::FingerTemplate parsed;
+        engine::FingerTemplate parsed;
         const std::vector<std::uint8_t>& bytes = m_sampleBytes[finger];
-        if (!bytes.empty() && ftrsim::FingerTemplate::fromBytes(bytes.data(), bytes.size(), &parsed)) {
+        if (!bytes.empty() && engine::FingerTemplate::fromBytes(bytes.data(), bytes.size(), &parsed)) {
             m_samples[finger] = parsed.samples().front();
-            ftrsim::MinutiaeMatcher::index(m_samples[finger]);
+            engine::MinutiaeMatcher::index(m_samples[finger]);
         }
     }
 }
@@ -68,7 +68,7 @@ const std::vector<std::uint8_t>& BenchFingers::enrolled(int finger) const
     return m_enrolled[std::size_t(finger)];
 }
 
-const ftrsim::MinutiaeMatcher::Prepared& BenchFingers::sample(int finger) const
+const engine::MinutiaeMatcher::Prepared& BenchFingers::sample(int finger) const
 {
     return m_samples[std::size_t(finger)];
 }
@@ -93,14 +93,14 @@ void BenchFingers::buildEvery(std::size_t first, std::size_t step, const std::ve
 {
     for (std::size_t finger = first; finger < m_enrolled.size(); finger += step) {
         const ftrsim::SyntheticFinger synthetic{std::uint32_t(finger)};
-        std::vector<std::vector<ftrsim::Minutia>> samples;
+        std::vector<std::vector<engine::Minutia>> samples;
         for (std::uint32_t n = 1; n <= enrolledImpressions; ++n) {
-            samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(n)));
+            samples.push_back(engine::MinutiaeExtractor::extract(synthetic.impression(n)));
         }
-        m_enrolled[finger] = ftrsim::FingerTemplate::toBytes(samples);
+        m_enrolled[finger] = engine::FingerTemplate::toBytes(samples);
         if (isSampled[finger]) {
-            m_sampleBytes[finger] = ftrsim::FingerTemplate::toBytes(
-                {ftrsim::MinutiaeExtractor::extract(synthetic.impression(enrolledImpressions + 1))});
+            m_sampleBytes[finger] = engine::FingerTemplate::toBytes(
+                {engine::MinutiaeExtractor::extract(synthetic.impression(enrolledImpressions + 1))});
         }
     }
 }

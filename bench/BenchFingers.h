@@ -20,7 +20,7 @@ public:
     bool readFromCache() const { return m_readFromCache; }
     const std::vector<std::uint8_t>& enrolled(int finger) const;
     // Finger is one of `sampled`.
-    const ftrsim::MinutiaeMatcher::Prepared& sample(int finger) const;
+    const engine::MinutiaeMatcher::Prepared& sample(int finger) const;
 
 private:
     void build(const std::vector<int>& sampled);
@@ -30,6 +30,6 @@ private:
 
     std::vector<std::vector<std::uint8_t>> m_enrolled;    // by finger, from 1
     std::vector<std::vector<std::uint8_t>> m_sampleBytes; // a template of one sample; empty when not sampled
-    std::vector<ftrsim::MinutiaeMatcher::Prepared> m_samples;
+    std::vector<engine::MinutiaeMatcher::Prepared> m_samples;
     bool m_readFromCache = false;
 };

@@ -35,17 +35,17 @@ std::vector<std::string> fvcSets(const std::filesystem::path& folder)
     return names;
 }
 
-bool loadFvcFrame(const std::filesystem::path& set, int finger, int impression, ftrsim::GreyImage* frame,
+bool loadFvcFrame(const std::filesystem::path& set, int finger, int impression, engine::GreyImage* frame,
                   std::string* error)
 {
     const std::string file =
         (set / (std::to_string(fvcFirstFinger + finger) + "_" + std::to_string(impression) + ".pgm"))
             .string();
-    ftrsim::GreyImage image;
-    if (!ftrsim::GreyImage::loadPgm(file, &image, error)) {
+    engine::GreyImage image;
+    if (!engine::GreyImage::loadPgm(file, &image, error)) {
         return false;
     }
-    *frame = ftrsim::ScannerFrame::fromImage(image);
+    *frame = engine::ScannerFrame::fromImage(image);
     return true;
 }
 
@@ -54,10 +54,10 @@ std::string syntheticName(int fingers)
     return "synthetic (realistic contact) " + std::to_string(fingers) + " x " + std::to_string(impressions);
 }
 
-std::vector<ftrsim::GreyImage> syntheticImpressions(int finger)
+std::vector<engine::GreyImage> syntheticImpressions(int finger)
 {
     const ftrsim::SyntheticFinger synthetic(std::uint32_t(finger + 1));
-    std::vector<ftrsim::GreyImage> frames;
+    std::vector<engine::GreyImage> frames;
     for (int i = 1; i <= impressions; ++i) {
         frames.push_back(synthetic.impression(std::uint32_t(i), ftrsim::SyntheticFinger::Contact::Realistic));
     }

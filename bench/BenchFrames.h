@@ -18,11 +18,11 @@ std::filesystem::path fingerprintFolder();
 // The names of the sets in the folder, sorted.
 std::vector<std::string> fvcSets(const std::filesystem::path& folder);
 // Impression 1-8 of finger 0-9 of a set, placed on a frame as the reader delivers it.
-bool loadFvcFrame(const std::filesystem::path& set, int finger, int impression, ftrsim::GreyImage* frame,
+bool loadFvcFrame(const std::filesystem::path& set, int finger, int impression, engine::GreyImage* frame,
                   std::string* error);
 
 std::string syntheticName(int fingers);
 // The impressions of synthetic finger 0, 1, ... in order.
-std::vector<ftrsim::GreyImage> syntheticImpressions(int finger);
+std::vector<engine::GreyImage> syntheticImpressions(int finger);
 
 } // namespace BenchFrames

@@ -42,29 +42,29 @@ constexpr int minutiaePerSample = 40;
 // real one costs, and none of them matches the fresh finger.
 std::vector<std::uint8_t> randomTemplate(ftrsim::Random& random)
 {
-    std::vector<std::vector<ftrsim::Minutia>> samples(3);
+    std::vector<std::vector<engine::Minutia>> samples(3);
     for (auto& sample : samples) {
         for (int m = 0; m < minutiaePerSample; ++m) {
-            ftrsim::Minutia minutia;
+            engine::Minutia minutia;
             minutia.x = float(random.uniform(40, 280));
             minutia.y = float(random.uniform(60, 420));
             minutia.angle = float(random.uniform(0, 6.283185307179586));
             minutia.type =
-                random.uniform(0, 1) < 0.5 ? ftrsim::Minutia::Ending : ftrsim::Minutia::Bifurcation;
+                random.uniform(0, 1) < 0.5 ? engine::Minutia::Ending : engine::Minutia::Bifurcation;
             sample.push_back(minutia);
         }
     }
-    return ftrsim::FingerTemplate::toBytes(samples);
+    return engine::FingerTemplate::toBytes(samples);
 }
 
 std::vector<std::uint8_t> enrolledFinger(std::uint32_t finger)
 {
     const ftrsim::SyntheticFinger synthetic{finger};
-    std::vector<std::vector<ftrsim::Minutia>> samples;
+    std::vector<std::vector<engine::Minutia>> samples;
     for (std::uint32_t n = 1; n <= 3; ++n) {
-        samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(n)));
+        samples.push_back(engine::MinutiaeExtractor::extract(synthetic.impression(n)));
     }
-    return ftrsim::FingerTemplate::toBytes(samples);
+    return engine::FingerTemplate::toBytes(samples);
 }
 
 std::vector<std::int64_t> fillFirm(quorvDatabase& db)

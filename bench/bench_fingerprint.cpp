@@ -26,7 +26,7 @@
 #include <tuple>
 #include <vector>
 
-using namespace ftrsim;
+using namespace engine;
 
 namespace {
 
@@ -384,7 +384,7 @@ void timing(const FingerSet& set)
         }
         stored.push_back(FingerTemplate::toBytes(samples));
     }
-    const GreyImage probeFrame = SyntheticFinger(1).impression(99);
+    const GreyImage probeFrame = ftrsim::SyntheticFinger(1).impression(99);
     auto start = std::chrono::steady_clock::now();
     MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(MinutiaeExtractor::extract(probeFrame));
     MinutiaeMatcher::index(probe);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+using namespace engine;
 using namespace ftrsim;
 using Clock = std::chrono::steady_clock;
 

@@ -31,7 +31,7 @@
 // GLib's type macros are C casts.
 #pragma GCC diagnostic ignored "-Wold-style-cast"
 
-using namespace ftrsim;
+using namespace engine;
 
 namespace {
 

@@ -169,10 +169,10 @@ std::vector<int> punchedFingers()
 }
 
 // As the scanner library compares a stored template with its base sample.
-bool matches(const std::vector<std::uint8_t>& bytes, const ftrsim::MinutiaeMatcher::Prepared& base)
+bool matches(const std::vector<std::uint8_t>& bytes, const engine::MinutiaeMatcher::Prepared& base)
 {
-    ftrsim::FingerTemplate stored;
-    return ftrsim::FingerTemplate::fromBytes(bytes.data(), bytes.size(), &stored) &&
+    engine::FingerTemplate stored;
+    return engine::FingerTemplate::fromBytes(bytes.data(), bytes.size(), &stored) &&
            stored.score(base) >= stored.threshold(ftrsim::ScannerParameters::defaultMeasure);
 }
 
@@ -218,7 +218,7 @@ private:
     }
 
     // As the punch loop first did: every employee read and compared under the lock.
-    std::optional<PunchResult> punchComparingInside(const ftrsim::MinutiaeMatcher::Prepared& base,
+    std::optional<PunchResult> punchComparingInside(const engine::MinutiaeMatcher::Prepared& base,
                                                     std::int32_t number)
     {
         QElapsedTimer timer;
@@ -245,7 +245,7 @@ private:
 
     // As the punch loop does now: compared with a copy read in one snapshot, then punched under
     // the lock only if no enrollment changed meanwhile.
-    std::optional<PunchResult> punchComparingOutside(const ftrsim::MinutiaeMatcher::Prepared& base,
+    std::optional<PunchResult> punchComparingOutside(const engine::MinutiaeMatcher::Prepared& base,
                                                      std::int32_t number)
     {
         for (;;) {

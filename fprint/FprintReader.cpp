@@ -185,7 +185,7 @@ void FprintReader::capture()
     if (FpImage* image = m_device ? fp_device_capture_sync(m_device, TRUE, cancellable, &error) : nullptr) {
         gsize length = 0;
         const guchar* data = fp_image_get_data(image, &length);
-        result.image = GreyImage(int(fp_image_get_width(image)), int(fp_image_get_height(image)));
+        result.image = engine::GreyImage(int(fp_image_get_width(image)), int(fp_image_get_height(image)));
         if (length == result.image.pixels.size()) {
             std::memcpy(result.image.pixels.data(), data, length);
         } else {
@@ -236,7 +236,7 @@ FrameSource::Wait FprintReader::waitForFinger(std::chrono::milliseconds timeout,
     if (captured.image.pixels.empty()) {
         return Wait::NotYet; // the reader asked for another try
     }
-    placement->frame = ScannerFrame::fromImage(captured.image, captured.pixelsPerMillimetre);
+    placement->frame = engine::ScannerFrame::fromImage(captured.image, captured.pixelsPerMillimetre);
     placement->fake = false;
     return Wait::Placed;
 }
@@ -253,10 +253,10 @@ void FprintReader::stopWaiting()
     g_clear_object(&m_cancellable);
 }
 
-GreyImage FprintReader::currentFrame()
+engine::GreyImage FprintReader::currentFrame()
 {
     // A reader shows nothing between captures.
-    return GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT);
+    return engine::GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT);
 }
 
 std::string FprintReader::describe()

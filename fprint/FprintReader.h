@@ -31,7 +31,7 @@ public:
     bool connected() override;
     Wait waitForFinger(std::chrono::milliseconds timeout, Placement* placement) override;
     void stopWaiting() override;
-    GreyImage currentFrame() override;
+    engine::GreyImage currentFrame() override;
     std::string describe() override;
 
 private:
@@ -43,7 +43,7 @@ private:
     };
     struct Captured
     {
-        GreyImage image;
+        engine::GreyImage image;
         double pixelsPerMillimetre = 0;
         bool removed = false; // the reader went away
     };

@@ -18,7 +18,7 @@ FingerSampler::Sample FingerSampler::take(std::uint32_t number, std::uint32_t to
         if (const FTRAPI_RESULT waited = waitForPlacement(progress, &placement); waited != FTR_RETCODE_OK) {
             return {waited, {}};
         }
-        const GreyImage& frame = placement.frame.pixels.empty() ? m_empty : placement.frame;
+        const engine::GreyImage& frame = placement.frame.pixels.empty() ? m_empty : placement.frame;
         if (placement.fake &&
             call(FTR_STATE_SIGNAL_PROVIDED, FTR_SIGNAL_FAKE_SOURCE, progress, frame) == FTR_CANCEL) {
             return {FTR_RETCODE_FAKE_SOURCE, {}};
@@ -27,7 +27,7 @@ FingerSampler::Sample FingerSampler::take(std::uint32_t number, std::uint32_t to
             call(FTR_STATE_FRAME_PROVIDED, FTR_SIGNAL_UNDEFINED, progress, frame) == FTR_CANCEL) {
             return {FTR_RETCODE_CANCELED_BY_USER, {}};
         }
-        std::vector<Minutia> minutiae = MinutiaeExtractor::extract(frame);
+        std::vector<engine::Minutia> minutiae = engine::MinutiaeExtractor::extract(frame);
         if (signalCancelled(FTR_SIGNAL_TAKE_OFF, progress, frame)) {
             return {FTR_RETCODE_CANCELED_BY_USER, {}};
         }
@@ -61,7 +61,7 @@ FTRAPI_RESULT FingerSampler::waitForPlacement(const Progress& progress, FrameSou
 }
 
 std::uint32_t FingerSampler::call(std::uint32_t stateMask, std::uint32_t signal, const Progress& progress,
-                                  const GreyImage& frame)
+                                  const engine::GreyImage& frame)
 {
     if (!m_callback) {
         return FTR_CONTINUE;
@@ -75,7 +75,8 @@ std::uint32_t FingerSampler::call(std::uint32_t stateMask, std::uint32_t signal,
     return response[0] == FTR_CANCEL ? FTR_CANCEL : FTR_CONTINUE;
 }
 
-bool FingerSampler::signalCancelled(std::uint32_t signal, const Progress& progress, const GreyImage& frame)
+bool FingerSampler::signalCancelled(std::uint32_t signal, const Progress& progress,
+                                    const engine::GreyImage& frame)
 {
     return call(FTR_STATE_SIGNAL_PROVIDED, signal, progress, frame) == FTR_CANCEL;
 }

@@ -22,7 +22,7 @@ public:
     struct Sample
     {
         FTRAPI_RESULT result = FTR_RETCODE_OK;
-        std::vector<Minutia> minutiae;
+        std::vector<engine::Minutia> minutiae;
     };
 
     FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context);
@@ -41,13 +41,13 @@ private:
     FTRAPI_RESULT waitForPlacement(const Progress& progress, FrameSource::Placement* placement);
     // The callback's answer, FTR_CONTINUE unless it asked to cancel.
     std::uint32_t call(std::uint32_t stateMask, std::uint32_t signal, const Progress& progress,
-                       const GreyImage& frame);
-    bool signalCancelled(std::uint32_t signal, const Progress& progress, const GreyImage& frame);
+                       const engine::GreyImage& frame);
+    bool signalCancelled(std::uint32_t signal, const Progress& progress, const engine::GreyImage& frame);
 
     FrameSource& m_source;
     FTR_CB_CONTROL m_callback;
     void* m_context;
-    const GreyImage m_empty;
+    const engine::GreyImage m_empty;
     std::vector<std::uint8_t> m_frameBytes; // the callback's copy, so it cannot spoil ours
 };
 

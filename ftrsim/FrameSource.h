@@ -14,7 +14,7 @@ class FrameSource
 public:
     struct Placement
     {
-        GreyImage frame; // the sensor's 320 x 480 frame; empty when unreadable
+        engine::GreyImage frame; // the sensor's 320 x 480 frame; empty when unreadable
         bool fake = false;
     };
 
@@ -33,7 +33,7 @@ public:
     // The caller gives up waiting (cancelled): a capture in flight is stopped.
     virtual void stopWaiting() {}
     // What the sensor shows now; an empty sensor gives a blank frame.
-    virtual GreyImage currentFrame() = 0;
+    virtual engine::GreyImage currentFrame() = 0;
     // One line for people: the device, its driver and whether it can deliver frames.
     virtual std::string describe() = 0;
 };

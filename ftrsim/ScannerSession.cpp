@@ -51,10 +51,10 @@ bool hasBuffer(const FTR_DATA* data)
     return data && data->pData;
 }
 
-bool parseTemplate(const FTR_DATA* data, FingerTemplate* parsed)
+bool parseTemplate(const FTR_DATA* data, engine::FingerTemplate* parsed)
 {
-    return hasBuffer(data) &&
-           FingerTemplate::fromBytes(static_cast<const std::uint8_t*>(data->pData), data->dwSize, parsed);
+    return hasBuffer(data) && engine::FingerTemplate::fromBytes(static_cast<const std::uint8_t*>(data->pData),
+                                                                data->dwSize, parsed);
 }
 
 FTRAPI_RESULT copyOut(const std::vector<std::uint8_t>& bytes, FTR_DATA* data)
@@ -68,7 +68,7 @@ FTRAPI_RESULT copyOut(const std::vector<std::uint8_t>& bytes, FTR_DATA* data)
 }
 
 // The strictest measure at which the template's score still matches; 0 when it matches at none.
-std::uint32_t attainedMeasure(const FingerTemplate& stored, int score)
+std::uint32_t attainedMeasure(const engine::FingerTemplate& stored, int score)
 {
     long low = 0, high = long(ScannerParameters::maxMeasure);
     while (low < high) {
@@ -124,7 +124,7 @@ FTRAPI_RESULT ScannerSession::captureFrame(void* frameBuffer)
     if (const FTRAPI_RESULT state = deviceState(parameters()); state != FTR_RETCODE_OK) {
         return state;
     }
-    const GreyImage frame = frameSource().currentFrame();
+    const engine::GreyImage frame = frameSource().currentFrame();
     std::memcpy(frameBuffer, frame.pixels.data(), frame.pixels.size());
     return FTR_RETCODE_OK;
 }
@@ -154,7 +154,7 @@ FTRAPI_RESULT ScannerSession::takeSample(void* context, std::uint32_t purpose, F
     if (taken.result != FTR_RETCODE_OK) {
         return taken.result;
     }
-    return copyOut(FingerTemplate::toBytes({taken.minutiae}), sample);
+    return copyOut(engine::FingerTemplate::toBytes({taken.minutiae}), sample);
 }
 
 FTRAPI_RESULT ScannerSession::setBaseTemplate(const FTR_DATA* sample)
@@ -163,12 +163,12 @@ FTRAPI_RESULT ScannerSession::setBaseTemplate(const FTR_DATA* sample)
     if (!busy.held()) {
         return FTR_RETCODE_ALREADY_IN_USE;
     }
-    FingerTemplate parsed;
+    engine::FingerTemplate parsed;
     if (!parseTemplate(sample, &parsed)) {
         return FTR_RETCODE_INVALID_ARG;
     }
-    MinutiaeMatcher::Prepared base = parsed.samples().front();
-    MinutiaeMatcher::index(base);
+    engine::MinutiaeMatcher::Prepared base = parsed.samples().front();
+    engine::MinutiaeMatcher::index(base);
     m_base = std::move(base);
     return FTR_RETCODE_OK;
 }
@@ -191,7 +191,7 @@ FTRAPI_RESULT ScannerSession::enroll(void* context, std::uint32_t purpose, FTR_D
         return state;
     }
     FingerSampler sampler(frameSource(), settings.callback(), context);
-    std::vector<std::vector<Minutia>> samples;
+    std::vector<std::vector<engine::Minutia>> samples;
     for (std::uint32_t number = 1; number <= settings.models(); ++number) {
         FingerSampler::Sample taken = sampler.take(number, settings.models());
         if (taken.result != FTR_RETCODE_OK) {
@@ -199,7 +199,7 @@ FTRAPI_RESULT ScannerSession::enroll(void* context, std::uint32_t purpose, FTR_D
         }
         samples.push_back(std::move(taken.minutiae));
     }
-    const Enrollment::Result result = Enrollment::build(samples);
+    const engine::Enrollment::Result result = engine::Enrollment::build(samples);
     if (!result.consistent) {
         return FTR_RETCODE_INCONSISTENT_SAMPLING;
     }
@@ -217,7 +217,7 @@ FTRAPI_RESULT ScannerSession::verify(void* context, const FTR_DATA* enrolled, st
     if (!busy.held()) {
         return FTR_RETCODE_ALREADY_IN_USE;
     }
-    FingerTemplate stored;
+    engine::FingerTemplate stored;
     if (!matched || !parseTemplate(enrolled, &stored)) {
         return FTR_RETCODE_INVALID_ARG;
     }
@@ -225,8 +225,8 @@ FTRAPI_RESULT ScannerSession::verify(void* context, const FTR_DATA* enrolled, st
     if (taken.result != FTR_RETCODE_OK) {
         return taken.result;
     }
-    MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(taken.minutiae);
-    MinutiaeMatcher::index(probe);
+    engine::MinutiaeMatcher::Prepared probe = engine::MinutiaeMatcher::prepare(taken.minutiae);
+    engine::MinutiaeMatcher::index(probe);
     const int score = stored.score(probe);
     *matched = score >= stored.threshold(parameters().measure()) ? 1 : 0;
     if (farAttained) {
@@ -246,7 +246,7 @@ FTRAPI_RESULT ScannerSession::identify(const FTR_IDENTIFY_ARRAY* candidates, std
         (matched && matched->TotalNumber > 0 && !matched->pMembers)) {
         return FTR_RETCODE_INVALID_ARG;
     }
-    std::vector<FingerTemplate> templates(candidates->TotalNumber);
+    std::vector<engine::FingerTemplate> templates(candidates->TotalNumber);
     for (std::uint32_t i = 0; i < candidates->TotalNumber; ++i) {
         if (!parseTemplate(candidates->pMembers[i].pData, &templates[i])) {
             return FTR_RETCODE_INVALID_ARG;

@@ -40,7 +40,7 @@ private:
     mutable std::mutex m_parametersMutex;
     ScannerParameters m_parameters;
     std::atomic<bool> m_busy{false};
-    std::optional<MinutiaeMatcher::Prepared> m_base; // indexed
+    std::optional<engine::MinutiaeMatcher::Prepared> m_base; // indexed
 };
 
 } // namespace ftrsim

@@ -197,7 +197,7 @@ float SyntheticFinger::sampleMaster(double x, double y) const
     return top + fy * (bottom - top);
 }
 
-GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact placement) const
+engine::GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact placement) const
 {
     if (placement == Contact::Realistic) {
         return realisticImpression(impression);
@@ -218,7 +218,7 @@ GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact placemen
     const double contactA = random.uniform(118, 142);
     const double contactB = random.uniform(180, 215);
 
-    GreyImage frame(320, 480);
+    engine::GreyImage frame(320, 480);
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
@@ -241,7 +241,7 @@ GreyImage SyntheticFinger::impression(std::uint32_t impression, Contact placemen
     return frame;
 }
 
-GreyImage SyntheticFinger::realisticImpression(std::uint32_t impression) const
+engine::GreyImage SyntheticFinger::realisticImpression(std::uint32_t impression) const
 {
     Random random(seedOf(m_finger, impression) ^ realisticSeed);
     const double angle = random.uniform(-25, 25) * pi / 180.0;
@@ -281,7 +281,7 @@ GreyImage SyntheticFinger::realisticImpression(std::uint32_t impression) const
     }
     const double noise = random.uniform(6, 24);
 
-    GreyImage frame(320, 480);
+    engine::GreyImage frame(320, 480);
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     const double rim = 150.0;
     for (int y = 0; y < frame.height; ++y) {

@@ -26,10 +26,10 @@ public:
     explicit SyntheticFinger(std::uint32_t finger);
 
     // One placement of the finger; the same numbers always give the same frame.
-    GreyImage impression(std::uint32_t impression, Contact placement = Contact::Steady) const;
+    engine::GreyImage impression(std::uint32_t impression, Contact placement = Contact::Steady) const;
 
 private:
-    GreyImage realisticImpression(std::uint32_t impression) const;
+    engine::GreyImage realisticImpression(std::uint32_t impression) const;
     float orientationAt(double x, double y) const;
     void growRidges();
     float sampleMaster(double x, double y) const;

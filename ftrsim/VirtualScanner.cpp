@@ -106,7 +106,7 @@ bool VirtualScanner::unplug(std::string* error) const
     return true;
 }
 
-bool VirtualScanner::place(const GreyImage& frame, std::string* error) const
+bool VirtualScanner::place(const engine::GreyImage& frame, std::string* error) const
 {
     if (frame.width != FTRSIM_FRAME_WIDTH || frame.height != FTRSIM_FRAME_HEIGHT) {
         *error = "a placed image must be " + std::to_string(FTRSIM_FRAME_WIDTH) + " x " +
@@ -183,8 +183,8 @@ VirtualScanner::Placement VirtualScanner::read(const std::string& path)
     Placement placement;
     placement.fake = endsWith(path, fakeSuffix);
     std::string error;
-    GreyImage image;
-    if (GreyImage::loadPgm(path, &image, &error) && image.width == FTRSIM_FRAME_WIDTH &&
+    engine::GreyImage image;
+    if (engine::GreyImage::loadPgm(path, &image, &error) && image.width == FTRSIM_FRAME_WIDTH &&
         image.height == FTRSIM_FRAME_HEIGHT) {
         placement.frame = std::move(image);
     }

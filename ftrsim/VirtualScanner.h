@@ -17,7 +17,7 @@ class VirtualScanner
 public:
     struct Placement
     {
-        GreyImage frame; // empty when the file is not a readable sensor frame
+        engine::GreyImage frame; // empty when the file is not a readable sensor frame
         bool fake = false;
     };
 
@@ -33,7 +33,7 @@ public:
     bool plug(std::string* error) const;
     bool unplug(std::string* error) const;
     // Queues one finger; the frame must have the sensor's size.
-    bool place(const GreyImage& frame, std::string* error) const;
+    bool place(const engine::GreyImage& frame, std::string* error) const;
     bool markFake(std::string* error) const;
     bool fakePending() const;
     std::size_t queued() const;

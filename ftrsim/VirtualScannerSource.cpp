@@ -43,12 +43,13 @@ FrameSource::Wait VirtualScannerSource::waitForFinger(std::chrono::milliseconds 
     }
 }
 
-GreyImage VirtualScannerSource::currentFrame()
+engine::GreyImage VirtualScannerSource::currentFrame()
 {
     const VirtualScanner scanner;
     const std::optional<VirtualScanner::Placement> placement = scanner.peek();
-    return placement && !placement->frame.pixels.empty() ? placement->frame
-                                                         : GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT);
+    return placement && !placement->frame.pixels.empty()
+               ? placement->frame
+               : engine::GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT);
 }
 
 std::string VirtualScannerSource::describe()

@@ -12,7 +12,7 @@ class VirtualScannerSource : public FrameSource
 public:
     bool connected() override;
     Wait waitForFinger(std::chrono::milliseconds timeout, Placement* placement) override;
-    GreyImage currentFrame() override;
+    engine::GreyImage currentFrame() override;
     std::string describe() override;
 };
 

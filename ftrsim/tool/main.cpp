@@ -108,9 +108,9 @@ int place(const VirtualScanner& scanner, const std::vector<std::string>& args)
     if (args.size() != 1) {
         return usage();
     }
-    GreyImage image;
+    engine::GreyImage image;
     std::string error;
-    if (!GreyImage::loadPgm(args[0], &image, &error) || !scanner.place(image, &error)) {
+    if (!engine::GreyImage::loadPgm(args[0], &image, &error) || !scanner.place(image, &error)) {
         return failed(error);
     }
     return exitOk;
@@ -131,19 +131,19 @@ int enroll(const std::vector<std::string>& args)
     if (args.size() < 2) {
         return usage();
     }
-    std::vector<std::vector<Minutia>> samples;
+    std::vector<std::vector<engine::Minutia>> samples;
     std::string error;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        GreyImage image;
-        if (!GreyImage::loadPgm(args[i], &image, &error)) {
+        engine::GreyImage image;
+        if (!engine::GreyImage::loadPgm(args[i], &image, &error)) {
             return failed(error);
         }
-        samples.push_back(MinutiaeExtractor::extract(image));
+        samples.push_back(engine::MinutiaeExtractor::extract(image));
         if (samples.back().empty()) {
             return failed(args[i] + " shows too little of a finger");
         }
     }
-    const Enrollment::Result result = Enrollment::build(samples);
+    const engine::Enrollment::Result result = engine::Enrollment::build(samples);
     if (!result.consistent) {
         return failed("the images do not come from one finger");
     }

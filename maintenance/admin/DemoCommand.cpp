@@ -84,15 +84,15 @@ std::int64_t addNightPosition(quorvDatabase& db)
 bool enrolledTemplate(std::uint32_t finger, std::vector<std::uint8_t>* bytes, QString* error)
 {
     const ftrsim::SyntheticFinger synthetic(finger);
-    std::vector<std::vector<ftrsim::Minutia>> samples;
+    std::vector<std::vector<engine::Minutia>> samples;
     for (int n = 1; n <= enrolledImpressions; ++n) {
-        samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(std::uint32_t(n))));
+        samples.push_back(engine::MinutiaeExtractor::extract(synthetic.impression(std::uint32_t(n))));
         if (samples.back().empty()) {
             *error = QStringLiteral("合成指模 %1 的指紋不清楚.").arg(finger);
             return false;
         }
     }
-    *bytes = ftrsim::FingerTemplate::toBytes(samples);
+    *bytes = engine::FingerTemplate::toBytes(samples);
     for (int n = 1; n <= placeableImpressions; ++n) {
         const QString path =
             QDir(fingerFolder).filePath(QStringLiteral("employee-%1-%2.pgm").arg(finger).arg(n));

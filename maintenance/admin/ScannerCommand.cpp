@@ -14,7 +14,7 @@ namespace {
 struct CapturedFrame
 {
     bool touched = false;
-    ftrsim::GreyImage frame;
+    engine::GreyImage frame;
 };
 
 void keepFingerFrame(void* context, std::uint32_t stateMask, FTR_RESPONSE*, std::uint32_t signal,
@@ -25,7 +25,7 @@ void keepFingerFrame(void* context, std::uint32_t stateMask, FTR_RESPONSE*, std:
         captured->touched = true;
     } else if ((stateMask & FTR_STATE_FRAME_PROVIDED) && captured->touched && bitmap &&
                bitmap->Bitmap.pData && captured->frame.pixels.empty()) {
-        captured->frame = ftrsim::GreyImage(int(bitmap->Width), int(bitmap->Height));
+        captured->frame = engine::GreyImage(int(bitmap->Width), int(bitmap->Height));
         std::memcpy(captured->frame.pixels.data(), bitmap->Bitmap.pData,
                     std::min<std::size_t>(bitmap->Bitmap.dwSize, captured->frame.pixels.size()));
     }

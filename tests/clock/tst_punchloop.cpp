@@ -44,11 +44,11 @@ const QString waitingPrompt = QStringLiteral("把你手指放在指模機上.");
 std::vector<std::uint8_t> enrolledFinger(int finger)
 {
     const ftrsim::SyntheticFinger synthetic{std::uint32_t(finger)};
-    std::vector<std::vector<ftrsim::Minutia>> samples;
+    std::vector<std::vector<engine::Minutia>> samples;
     for (std::uint32_t n = 1; n <= 3; ++n) {
-        samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(n)));
+        samples.push_back(engine::MinutiaeExtractor::extract(synthetic.impression(n)));
     }
-    return ftrsim::FingerTemplate::toBytes(samples);
+    return engine::FingerTemplate::toBytes(samples);
 }
 
 // Runs the virtual scanner's tool; returns what it printed.
@@ -68,8 +68,7 @@ class Station
 {
 public:
     // serverHost: where the station reaches the tests' server, when not straight.
-    explicit Station(const QString& serverHost = {})
-        : firm(db), form(db, sounds)
+    explicit Station(const QString& serverHost = {}) : firm(db), form(db, sounds)
     {
         qputenv("FTRSIM_DEVICE", device.path().toLocal8Bit());
         if (!serverHost.isEmpty())

@@ -175,7 +175,7 @@ void TestScanner::repeatedFirstSampleKeepsProgress()
 {
     const QString blank = m_images.filePath(QStringLiteral("blank.pgm"));
     std::string error;
-    QVERIFY(ftrsim::GreyImage(320, 480, 250).savePgm(blank.toStdString(), &error));
+    QVERIFY(engine::GreyImage(320, 480, 250).savePgm(blank.toStdString(), &error));
     tool({QStringLiteral("place"), blank});
     placeImpressions(2, {1, 2, 3});
     RecordingDisplay display;
@@ -233,13 +233,13 @@ void TestScanner::measuresFollowTheCalibration()
     const long standard = measureValue(M2PArray[M2PDEFITEM]);
     QCOMPARE(lenient, 113L);
     QCOMPARE(standard, 207L);
-    QCOMPARE(ftrsim::MatchThreshold::falseMatchRate(standard), 1e-4);
-    QVERIFY(ftrsim::MatchThreshold::falseMatchRate(lenient) >
-            ftrsim::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(lenient), 62);
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard), 115);
+    QCOMPARE(engine::MatchThreshold::falseMatchRate(standard), 1e-4);
+    QVERIFY(engine::MatchThreshold::falseMatchRate(lenient) >
+            engine::MatchThreshold::falseMatchRate(standard));
+    QCOMPARE(engine::MatchThreshold::forMeasure(lenient), 62);
+    QCOMPARE(engine::MatchThreshold::forMeasure(standard), 115);
     // A template of three samples gives another finger three chances.
-    QCOMPARE(ftrsim::MatchThreshold::forMeasure(standard, 3), 130);
+    QCOMPARE(engine::MatchThreshold::forMeasure(standard, 3), 130);
 }
 
 void TestScanner::libraryVersion_data()

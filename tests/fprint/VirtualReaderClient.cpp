@@ -30,7 +30,7 @@ bool VirtualReaderClient::connect(const QString& path)
     return true;
 }
 
-bool VirtualReaderClient::send(const ftrsim::GreyImage& image)
+bool VirtualReaderClient::send(const engine::GreyImage& image)
 {
     const std::int32_t header[2] = {image.width, image.height};
     return write(header, sizeof header) && write(image.pixels.data(), image.pixels.size());

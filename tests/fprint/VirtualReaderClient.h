@@ -15,7 +15,7 @@ public:
     VirtualReaderClient& operator=(const VirtualReaderClient&) = delete;
 
     bool connect(const QString& path);
-    bool send(const ftrsim::GreyImage& image);
+    bool send(const engine::GreyImage& image);
 
 private:
     bool write(const void* data, std::size_t size);

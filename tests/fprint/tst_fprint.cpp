@@ -18,7 +18,7 @@
 #include <memory>
 #include <sched.h>
 
-using ftrsim::GreyImage;
+using engine::GreyImage;
 using ftrsim::SyntheticFinger;
 using Template = LoadedScanner::Template;
 
@@ -300,18 +300,18 @@ void TestFprint::framesComeAtTheSensorsResolution()
     QFETCH(double, dotsPerInch);
     const GreyImage original = finger(6).impression(1);
     const GreyImage taken = atResolution(original, dotsPerInch);
-    const GreyImage frame = ftrsim::ScannerFrame::fromImage(taken, dotsPerInch / 25.4);
+    const GreyImage frame = engine::ScannerFrame::fromImage(taken, dotsPerInch / 25.4);
     QCOMPARE(frame.width, FTRSIM_FRAME_WIDTH);
     QCOMPARE(frame.height, FTRSIM_FRAME_HEIGHT);
-    const float expected = ftrsim::MinutiaeExtractor::ridgePeriodOf(original);
-    const float period = ftrsim::MinutiaeExtractor::ridgePeriodOf(frame);
+    const float expected = engine::MinutiaeExtractor::ridgePeriodOf(original);
+    const float period = engine::MinutiaeExtractor::ridgePeriodOf(frame);
     QVERIFY(expected > 0);
     QVERIFY2(std::abs(period - expected) <= 0.1f * expected,
              qPrintable(QStringLiteral("period %1, expected %2").arg(period).arg(expected)));
     // Without the reader's resolution the ridges would be that much wider or narrower.
     if (dotsPerInch != 500) {
         const float unscaled =
-            ftrsim::MinutiaeExtractor::ridgePeriodOf(ftrsim::ScannerFrame::fromImage(taken));
+            engine::MinutiaeExtractor::ridgePeriodOf(engine::ScannerFrame::fromImage(taken));
         QVERIFY(std::abs(unscaled - expected) > 0.1f * expected);
     }
 }

@@ -47,13 +47,13 @@ void TestReaderPunch::fingerOnTheReaderClocksIn()
         firm.addEmployee(7, "阿明", firm.addBranch("總行"), firm.addPosition("職員", POsition::Punch, true));
     {
         const ftrsim::SyntheticFinger finger(21);
-        std::vector<std::vector<ftrsim::Minutia>> samples;
+        std::vector<std::vector<engine::Minutia>> samples;
         for (std::uint32_t n = 1; n <= 3; ++n) {
-            samples.push_back(ftrsim::MinutiaeExtractor::extract(finger.impression(n)));
+            samples.push_back(engine::MinutiaeExtractor::extract(finger.impression(n)));
         }
         UnitOfWork writing(db);
         Employee enrolled = *EmployeeTable::find(db, employee);
-        enrolled.finger = ftrsim::FingerTemplate::toBytes(samples);
+        enrolled.finger = engine::FingerTemplate::toBytes(samples);
         EmployeeTable::update(db, enrolled);
         writing.commit();
     }

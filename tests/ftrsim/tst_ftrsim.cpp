@@ -19,7 +19,7 @@
 #include <memory>
 #include <thread>
 
-using ftrsim::GreyImage;
+using engine::GreyImage;
 using ftrsim::SyntheticFinger;
 using ftrsim::VirtualScanner;
 using Template = std::vector<std::uint8_t>;
@@ -663,8 +663,8 @@ void TestFtrsim::malformedTemplatesAreRefused()
 // and must read as of full quality, not as doubtful.
 void TestFtrsim::templatesKeepEachMinutiasQuality()
 {
-    using ftrsim::FingerTemplate;
-    using ftrsim::Minutia;
+    using engine::FingerTemplate;
+    using engine::Minutia;
     const float qualities[] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f, 0.4f, 0.9f, 0.6f};
     std::vector<Minutia> sample;
     for (std::size_t i = 0; i < std::size(qualities); ++i) {
@@ -687,7 +687,7 @@ void TestFtrsim::templatesKeepEachMinutiasQuality()
                  qPrintable(QStringLiteral("minutia %1: %2").arg(i).arg(kept[i].quality)));
     }
 
-    constexpr std::size_t firstMinutia = 6, minutiaBytes = 6 + 3 * ftrsim::MinutiaeMatcher::neighbourCount;
+    constexpr std::size_t firstMinutia = 6, minutiaBytes = 6 + 3 * engine::MinutiaeMatcher::neighbourCount;
     for (std::size_t i = 0; i < sample.size(); ++i) {
         bytes[firstMinutia + i * minutiaBytes + 5] &= 0x03;
     }
@@ -775,11 +775,11 @@ void TestFtrsim::comparisonIgnoresWhereTheSetLies()
 {
     QFETCH(float, shiftX);
     QFETCH(float, shiftY);
-    using ftrsim::MinutiaeMatcher;
-    std::vector<ftrsim::Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    using engine::MinutiaeMatcher;
+    std::vector<engine::Minutia> found = engine::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
     QVERIFY(found.size() > 20);
-    std::vector<ftrsim::Minutia> moved;
-    for (ftrsim::Minutia& m : found) {
+    std::vector<engine::Minutia> moved;
+    for (engine::Minutia& m : found) {
         m.x = std::round(m.x);
         m.y = std::round(m.y);
         moved.push_back(m);
@@ -802,9 +802,9 @@ void TestFtrsim::comparisonIgnoresWhereTheSetLies()
 // ridges), but counts for less than one that keeps its type.
 void TestFtrsim::unlikeTypesPairForLess()
 {
-    using ftrsim::Minutia;
-    using ftrsim::MinutiaeMatcher;
-    const std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    using engine::Minutia;
+    using engine::MinutiaeMatcher;
+    const std::vector<Minutia> found = engine::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
     QVERIFY(found.size() > 20);
     std::vector<Minutia> swapped = found;
     for (Minutia& m : swapped) {
@@ -822,9 +822,9 @@ void TestFtrsim::unlikeTypesPairForLess()
 // with their partners, nearly all of them, as closely as where the skin did not stretch.
 void TestFtrsim::unevenStretchStillPairs()
 {
-    using ftrsim::Minutia;
-    using ftrsim::MinutiaeMatcher;
-    const std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    using engine::Minutia;
+    using engine::MinutiaeMatcher;
+    const std::vector<Minutia> found = engine::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
     QVERIFY(found.size() > 20);
     float middle = 0;
     for (const Minutia& m : found) {
@@ -845,10 +845,10 @@ void TestFtrsim::unevenStretchStillPairs()
 // other root agrees.
 void TestFtrsim::chanceAlignmentsAgreeWithFewRoots()
 {
-    using ftrsim::MinutiaeMatcher;
+    using engine::MinutiaeMatcher;
     const auto prepared = [](std::uint32_t number, std::uint32_t impression) {
         MinutiaeMatcher::Prepared set = MinutiaeMatcher::prepare(
-            ftrsim::MinutiaeExtractor::extract(finger(number).impression(impression)));
+            engine::MinutiaeExtractor::extract(finger(number).impression(impression)));
         MinutiaeMatcher::index(set);
         return set;
     };
@@ -875,9 +875,9 @@ void TestFtrsim::chanceAlignmentsAgreeWithFewRoots()
 // small part of the frame pairs as completely with itself, but for less.
 void TestFtrsim::crowdedPairsCountForLess()
 {
-    using ftrsim::Minutia;
-    using ftrsim::MinutiaeMatcher;
-    const std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    using engine::Minutia;
+    using engine::MinutiaeMatcher;
+    const std::vector<Minutia> found = engine::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
     QVERIFY(found.size() > 20);
     float middleX = 0, middleY = 0;
     for (const Minutia& m : found) {
@@ -902,7 +902,7 @@ void TestFtrsim::crowdedPairsCountForLess()
 // not, and doubt never takes a quality to nothing.
 void TestFtrsim::crowdedMinutiaeAreDoubtful()
 {
-    using ftrsim::Minutia;
+    using engine::Minutia;
     const auto at = [](float x, float y, float quality) {
         Minutia m;
         m.x = x;
@@ -914,7 +914,7 @@ void TestFtrsim::crowdedMinutiaeAreDoubtful()
         at(100, 100, 1.0f), at(115, 100, 1.0f), at(100, 115, 1.0f), at(115, 115, 0.2f), // a cluster
         at(200, 200, 1.0f), at(220, 200, 1.0f), at(210, 215, 1.0f),                     // three apart
         at(300, 100, 0.8f)};
-    ftrsim::MinutiaeExtractor::doubtCrowded(minutiae, 10);
+    engine::MinutiaeExtractor::doubtCrowded(minutiae, 10);
     QCOMPARE(minutiae[0].quality, 0.3f);
     QCOMPARE(minutiae[1].quality, 0.3f);
     QCOMPARE(minutiae[2].quality, 0.3f);
@@ -929,9 +929,9 @@ void TestFtrsim::crowdedMinutiaeAreDoubtful()
 // same false minutiae, unpaired, must cost a comparison less when doubtful than when clear.
 void TestFtrsim::doubtfulMinutiaeWeighLess()
 {
-    using ftrsim::Minutia;
-    using ftrsim::MinutiaeMatcher;
-    std::vector<Minutia> found = ftrsim::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
+    using engine::Minutia;
+    using engine::MinutiaeMatcher;
+    std::vector<Minutia> found = engine::MinutiaeExtractor::extract(SyntheticFinger(5).impression(1));
     QVERIFY(found.size() > 20);
     for (Minutia& m : found) {
         m.quality = 1;

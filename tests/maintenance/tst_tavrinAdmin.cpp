@@ -97,17 +97,17 @@ void TestTavrinAdmin::demoFirmIsEnrolledFromItsFingers()
     db.commit();
     QCOMPARE(employees.size(), std::size_t(6));
     for (const Employee& placed : employees) {
-        ftrsim::GreyImage image;
+        engine::GreyImage image;
         std::string error;
         const QString path = folder.file(QStringLiteral("demo-fingers/employee-%1-1.pgm").arg(placed.id));
-        QVERIFY2(ftrsim::GreyImage::loadPgm(path.toStdString(), &image, &error), error.c_str());
-        ftrsim::MinutiaeMatcher::Prepared sample =
-            ftrsim::MinutiaeMatcher::prepare(ftrsim::MinutiaeExtractor::extract(image));
-        ftrsim::MinutiaeMatcher::index(sample);
+        QVERIFY2(engine::GreyImage::loadPgm(path.toStdString(), &image, &error), error.c_str());
+        engine::MinutiaeMatcher::Prepared sample =
+            engine::MinutiaeMatcher::prepare(engine::MinutiaeExtractor::extract(image));
+        engine::MinutiaeMatcher::index(sample);
         for (const Employee& enrolled : employees) {
-            ftrsim::FingerTemplate stored;
+            engine::FingerTemplate stored;
             QVERIFY(
-                ftrsim::FingerTemplate::fromBytes(enrolled.finger.data(), enrolled.finger.size(), &stored));
+                engine::FingerTemplate::fromBytes(enrolled.finger.data(), enrolled.finger.size(), &stored));
             QCOMPARE(stored.score(sample) >= stored.threshold(207), enrolled.id == placed.id);
         }
     }

@@ -45,11 +45,11 @@ void tool(const QStringList& arguments)
 std::vector<std::uint8_t> enrolledFinger(int finger)
 {
     const ftrsim::SyntheticFinger synthetic{std::uint32_t(finger)};
-    std::vector<std::vector<ftrsim::Minutia>> samples;
+    std::vector<std::vector<engine::Minutia>> samples;
     for (std::uint32_t n = 1; n <= 3; ++n) {
-        samples.push_back(ftrsim::MinutiaeExtractor::extract(synthetic.impression(n)));
+        samples.push_back(engine::MinutiaeExtractor::extract(synthetic.impression(n)));
     }
-    return ftrsim::FingerTemplate::toBytes(samples);
+    return engine::FingerTemplate::toBytes(samples);
 }
 
 // A hub on a fresh database with one branch, one position and a plugged-in virtual scanner.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -178,4 +178,4 @@ int ForegroundMask::count() const
     return int(std::count(m_blocks.begin(), m_blocks.end(), 1));
 }
 
-} // namespace ftrsim
+} // namespace engine

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -145,4 +145,4 @@ int FingerTemplate::score(const MinutiaeMatcher::Prepared& probe) const
     return best;
 }
 
-} // namespace ftrsim
+} // namespace engine

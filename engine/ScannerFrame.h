@@ -2,7 +2,7 @@
 
 #include "GreyImage.h"
 
-namespace ftrsim {
+namespace engine {
 
 // An image of a finger taken by another sensor at the same resolution, delivered as this scanner
 // delivers it: the print's foreground in the middle of a 320 x 480 frame, what does not fit cut
@@ -18,4 +18,4 @@ public:
     static GreyImage fromImage(const GreyImage& image, double imagePixelsPerMillimetre);
 };
 
-} // namespace ftrsim
+} // namespace engine

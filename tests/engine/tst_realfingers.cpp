@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QTest>
 
-using ftrsim::Minutia;
+using engine::Minutia;
 using Placements = QList<std::pair<int, int>>; // finger, impression
 
 namespace {
@@ -28,22 +28,22 @@ std::vector<Minutia> minutiaeOf(const QString& set, int finger, int impression)
 {
     const QString path = QDir(fingerprintFolder())
                              .filePath(QStringLiteral("%1/%2_%3.pgm").arg(set).arg(finger).arg(impression));
-    ftrsim::GreyImage image;
+    engine::GreyImage image;
     std::string error;
-    if (!ftrsim::GreyImage::loadPgm(path.toStdString(), &image, &error)) {
+    if (!engine::GreyImage::loadPgm(path.toStdString(), &image, &error)) {
         qWarning("%s", error.c_str());
         return {};
     }
-    return ftrsim::MinutiaeExtractor::extract(ftrsim::ScannerFrame::fromImage(image));
+    return engine::MinutiaeExtractor::extract(engine::ScannerFrame::fromImage(image));
 }
 
-ftrsim::Enrollment::Result enroll(const QString& set, const Placements& placements)
+engine::Enrollment::Result enroll(const QString& set, const Placements& placements)
 {
     std::vector<std::vector<Minutia>> samples;
     for (const auto& [finger, impression] : placements) {
         samples.push_back(minutiaeOf(set, finger, impression));
     }
-    return ftrsim::Enrollment::build(samples);
+    return engine::Enrollment::build(samples);
 }
 
 } // namespace
@@ -85,22 +85,22 @@ void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger()
 {
     QFETCH(QString, set);
     QFETCH(QList<int>, fingers);
-    std::vector<ftrsim::FingerTemplate> templates(std::size_t(fingers.size()));
+    std::vector<engine::FingerTemplate> templates(std::size_t(fingers.size()));
     for (qsizetype f = 0; f < fingers.size(); ++f) {
         Placements placements;
         for (int n = 1; n <= enrolledImpressions; ++n) {
             placements.append({fingers[f], n});
         }
-        const ftrsim::Enrollment::Result result = enroll(set, placements);
+        const engine::Enrollment::Result result = enroll(set, placements);
         QVERIFY2(result.consistent, qPrintable(QStringLiteral("finger %1 not enrolled").arg(fingers[f])));
-        QVERIFY(ftrsim::FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(),
+        QVERIFY(engine::FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(),
                                                   &templates[std::size_t(f)]));
     }
     for (qsizetype placed = 0; placed < fingers.size(); ++placed) {
         for (int n = enrolledImpressions + 1; n <= impressions; ++n) {
-            ftrsim::MinutiaeMatcher::Prepared probe =
-                ftrsim::MinutiaeMatcher::prepare(minutiaeOf(set, fingers[placed], n));
-            ftrsim::MinutiaeMatcher::index(probe);
+            engine::MinutiaeMatcher::Prepared probe =
+                engine::MinutiaeMatcher::prepare(minutiaeOf(set, fingers[placed], n));
+            engine::MinutiaeMatcher::index(probe);
             for (qsizetype enrolled = 0; enrolled < fingers.size(); ++enrolled) {
                 const int score = templates[std::size_t(enrolled)].score(probe);
                 QVERIFY2((score >= templates[std::size_t(enrolled)].threshold(207)) == (placed == enrolled),

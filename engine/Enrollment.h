@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ftrsim {
+namespace engine {
 
 // One enrolled template from several samples of a finger, each pair searched thoroughly: only
 // placements of different fingers make the sampling inconsistent. A sample must agree strongly with
@@ -30,4 +30,4 @@ public:
     static Result build(const std::vector<std::vector<Minutia>>& samples);
 };
 
-} // namespace ftrsim
+} // namespace engine

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <tuple>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -821,4 +821,4 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, const Alignment
                     (std::max(double(sharedA), minimumShared) * std::max(double(sharedB), minimumShared))));
 }
 
-} // namespace ftrsim
+} // namespace engine

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace ftrsim {
+namespace engine {
 
 // One frame of the sensor: one byte a pixel, rows top to bottom, 0 black and 255 white.
 struct GreyImage
@@ -26,4 +26,4 @@ struct GreyImage
     static bool loadPgm(const std::string& path, GreyImage* image, std::string* error);
 };
 
-} // namespace ftrsim
+} // namespace engine

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ftrsim {
+namespace engine {
 
 // Which blocks of an image show ridges: grey levels that vary enough against the image's own
 // contrast, in a consistent direction. Sensors differ widely in contrast, so the bar is relative.
@@ -30,4 +30,4 @@ private:
     double m_background = 255.0;
 };
 
-} // namespace ftrsim
+} // namespace engine

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -437,4 +437,4 @@ std::vector<Minutia> RidgeSkeleton::minutiae(const std::vector<std::uint8_t>& wi
     return found;
 }
 
-} // namespace ftrsim
+} // namespace engine

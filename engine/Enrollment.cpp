@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -134,4 +134,4 @@ Enrollment::Result Enrollment::build(const std::vector<std::vector<Minutia>>& sa
     return result;
 }
 
-} // namespace ftrsim
+} // namespace engine

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -45,4 +45,4 @@ int MatchThreshold::forMeasure(long measure, std::size_t comparisons)
     return int(std::ceil(lower.score + (decades - lower.decades) * slope - 1e-9));
 }
 
-} // namespace ftrsim
+} // namespace engine

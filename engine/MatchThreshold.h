@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace ftrsim {
+namespace engine {
 
 // Turns the strictness measure (FTR_PARAM_MAX_FARN_REQUESTED; larger is stricter) into the lowest
 // score that counts as a match. A measure stands for a false match rate, 10^(-4 measure / 207): the
@@ -17,4 +17,4 @@ public:
     static int forMeasure(long measure, std::size_t comparisons = 1);
 };
 
-} // namespace ftrsim
+} // namespace engine

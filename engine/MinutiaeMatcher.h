@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace ftrsim {
+namespace engine {
 
 // Compares two sets of minutiae. Each minutia is described by its nearest neighbours (distances and
 // angles that do not change when the finger is shifted or turned); the most alike pairs serve as
@@ -95,4 +95,4 @@ public:
     static Alignment align(const Prepared& a, const Prepared& b, Search search = Search::Quick);
 };
 
-} // namespace ftrsim
+} // namespace engine

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ftrsim {
+namespace engine {
 
 // A template: what each sample of a finger saw, kept apart, so that a comparison takes the best
 // agreement with any of them instead of a merge that blurs or drops minutiae. A sample for
@@ -38,4 +38,4 @@ private:
     std::vector<MinutiaeMatcher::Prepared> m_samples;
 };
 
-} // namespace ftrsim
+} // namespace engine

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -58,4 +58,4 @@ bool GreyImage::loadPgm(const std::string& path, GreyImage* image, std::string* 
     return true;
 }
 
-} // namespace ftrsim
+} // namespace engine

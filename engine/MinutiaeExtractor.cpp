@@ -8,7 +8,7 @@
 #include <cmath>
 #include <utility>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -552,4 +552,4 @@ std::vector<Minutia> MinutiaeExtractor::extract(const GreyImage& frame)
     return kept;
 }
 
-} // namespace ftrsim
+} // namespace engine

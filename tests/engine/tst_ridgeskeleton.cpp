@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-using ftrsim::Minutia;
+using engine::Minutia;
 
 namespace {
 
@@ -120,7 +120,7 @@ void TestRidgeSkeleton::flawsLeaveNoMinutiae()
     default:
         break;
     }
-    ftrsim::RidgeSkeleton skeleton(d.pixels, width, height);
+    engine::RidgeSkeleton skeleton(d.pixels, width, height);
     const std::vector<float> flow(d.pixels.size(), 0.0f);
     skeleton.clean(period, flow);
     const std::vector<Minutia> found = skeleton.minutiae(middle(), flow);
@@ -151,7 +151,7 @@ void TestRidgeSkeleton::realMinutiaeStay()
         d.line(80, alteredRidge, 84, alteredRidge + 4);
         d.line(84, alteredRidge + 4, width - 1, alteredRidge + 4);
     }
-    ftrsim::RidgeSkeleton skeleton(d.pixels, width, height);
+    engine::RidgeSkeleton skeleton(d.pixels, width, height);
     const std::vector<float> flow(d.pixels.size(), 0.0f);
     skeleton.clean(period, flow);
     const std::vector<Minutia> found = skeleton.minutiae(middle(), flow);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace ftrsim {
+namespace engine {
 
 // Finds the minutiae of a frame: segmentation, orientation field, oriented Gabor enhancement,
 // binarising, thinning, crossing numbers, and removal of false minutiae.
@@ -23,4 +23,4 @@ public:
     static void doubtCrowded(std::vector<Minutia>& minutiae, float period);
 };
 
-} // namespace ftrsim
+} // namespace engine

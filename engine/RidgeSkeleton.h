@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ftrsim {
+namespace engine {
 
 // Ridges thinned to one pixel, and the minutiae read from them. Binarising leaves breaks, spurs,
 // bridges between neighbouring ridges, small holes and short pieces; each shows as a false pair of
@@ -55,4 +55,4 @@ private:
     std::vector<std::uint8_t> m_pixels;
 };
 
-} // namespace ftrsim
+} // namespace engine

@@ -1,12 +1,12 @@
 #include "ScannerFrame.h"
 
 #include "ForegroundMask.h"
-#include "ftrsim.h"
+#include "ftrsim/ftrsim.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace ftrsim {
+namespace engine {
 
 namespace {
 
@@ -81,4 +81,4 @@ GreyImage ScannerFrame::fromImage(const GreyImage& image)
     return frame;
 }
 
-} // namespace ftrsim
+} // namespace engine

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace ftrsim {
+namespace engine {
 
 // A ridge ending or bifurcation: position in frame pixels, and its direction in radians within
 // [0, 2 pi): an ending points away from its ridge, a bifurcation along its stem. Its quality, from
@@ -24,4 +24,4 @@ struct Minutia
     float quality = 1;
 };
 
-} // namespace ftrsim
+} // namespace engine
