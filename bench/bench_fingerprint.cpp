@@ -1,5 +1,8 @@
 // Accuracy of the scanner library's matching on the shared FVC sets (made into 320 x 480 frames
-// as the reader delivers them) and on synthetic fingers, and the cost of one identification.
+// as the reader delivers them), two ways: the FVC protocol per set, and the station's punches over
+// one gallery of all sets; the false matches among real impostor pairs within and across sets, on
+// which the measure list is calibrated, with synthetic fingers as a check; and the cost of one
+// identification against 1,000 templates.
 //
 //   bench_fingerprint [--set NAME]... [--synthetic FINGERS] [--quick] [--diagnose]
 //
@@ -93,7 +96,7 @@ bool loadFvc(const std::filesystem::path& folder, FingerSet* set)
     return true;
 }
 
-FingerSet synthetic(int fingers)
+FingerSet syntheticSet(int fingers)
 {
     FingerSet set;
     set.name = BenchFrames::syntheticName(fingers);
@@ -117,45 +120,122 @@ double equalErrorRate(const std::vector<int>& genuine, const std::vector<int>& i
     return eer;
 }
 
-// Station enrollment: impressions 1-3 enrolled, 4-8 placed; impostors place impression 4 on every
-// other finger's template.
-void station(const FingerSet& set)
+// Fingers 101-110 of these two sets are the same ten fingers taken on two sensors.
+bool sameFinger(const FingerSet& s, std::size_t f, const FingerSet& t, std::size_t g)
 {
-    const std::size_t fingers = set.minutiae.size();
-    std::vector<FingerTemplate> templates(fingers);
-    std::vector<bool> enrolled(fingers, false);
-    int failures = 0;
-    for (std::size_t f = 0; f < fingers; ++f) {
-        std::vector<std::vector<Minutia>> samples(set.minutiae[f].begin(),
-                                                  set.minutiae[f].begin() + enrolledImpressions);
-        const Enrollment::Result result = Enrollment::build(samples);
-        enrolled[f] = result.consistent &&
-                      FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(), &templates[f]);
-        failures += enrolled[f] ? 0 : 1;
-    }
-    int refused = 0, tried = 0, falseMatches = 0, impostorTries = 0;
-    for (std::size_t f = 0; f < fingers; ++f) {
-        if (!enrolled[f]) {
-            continue;
-        }
-        const int threshold = templates[f].threshold(207);
-        for (int i = enrolledImpressions; i < impressions; ++i) {
-            ++tried;
-            refused += templates[f].score(set.prepared[f][std::size_t(i)]) >= threshold ? 0 : 1;
-        }
-        for (std::size_t g = 0; g < fingers; ++g) {
-            if (g != f) {
-                ++impostorTries;
-                falseMatches +=
-                    templates[f].score(set.prepared[g][std::size_t(enrolledImpressions)]) >= threshold ? 1
-                                                                                                       : 0;
+    const auto twins = [](const std::string& name) { return name == "fvc2000_DB1" || name == "fvc2000_DB2"; };
+    return f == g && (&s == &t || (twins(s.name) && twins(t.name)));
+}
+
+// The last fingers of each set are never enrolled: strangers at the station.
+constexpr std::size_t strangersPerSet = 2;
+
+struct Enrolled
+{
+    const FingerSet* set;
+    std::size_t finger;
+    FingerTemplate stored;
+    int threshold;
+};
+
+// What the punches of one set's fingers came to at the station.
+struct Punches
+{
+    int enrollmentFailures = 0, enrolled = 0;
+    int placed = 0, refused = 0, wrongEmployee = 0;
+    int strangerPlacements = 0, strangersLetIn = 0;
+};
+
+// Each finger but the strangers enrolled from impressions 1-3 as the library enrolls, in table order:
+// set by set, finger by finger.
+std::vector<Enrolled> enrollGallery(const std::vector<const FingerSet*>& sets, std::vector<Punches>* punches)
+{
+    std::vector<Enrolled> gallery;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const FingerSet& set = *sets[s];
+        for (std::size_t f = 0; f + strangersPerSet < set.minutiae.size(); ++f) {
+            const std::vector<std::vector<Minutia>> samples(set.minutiae[f].begin(),
+                                                            set.minutiae[f].begin() + enrolledImpressions);
+            const Enrollment::Result result = Enrollment::build(samples);
+            Enrolled entry{&set, f, {}, 0};
+            if (result.consistent &&
+                FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(), &entry.stored)) {
+                entry.threshold = entry.stored.threshold(207);
+                gallery.push_back(std::move(entry));
+                ++(*punches)[s].enrolled;
+            } else {
+                ++(*punches)[s].enrollmentFailures;
             }
         }
     }
-    std::printf("  station: enrollment failed for %d of %zu fingers; %d of %d placements refused (%.2f%%); "
-                "%d false matches in %d\n",
-                failures, fingers, refused, tried, tried ? 100.0 * refused / tried : 0.0, falseMatches,
-                impostorTries);
+    return gallery;
+}
+
+// The station: impressions 4-8 of every finger walk the gallery and punch the first template they
+// match at 207, as the punch loop takes the first match in table order.
+void station(const std::vector<const FingerSet*>& sets, const char* title)
+{
+    std::vector<Punches> punches(sets.size());
+    const std::vector<Enrolled> gallery = enrollGallery(sets, &punches);
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const FingerSet& set = *sets[s];
+        Punches& outcome = punches[s];
+        for (std::size_t f = 0; f < set.prepared.size(); ++f) {
+            const bool stranger = f + strangersPerSet >= set.prepared.size();
+            for (std::size_t i = enrolledImpressions; i < set.prepared[f].size(); ++i) {
+                const auto first =
+                    std::find_if(gallery.begin(), gallery.end(), [&](const Enrolled& entry) {
+                        return entry.stored.score(set.prepared[f][i]) >= entry.threshold;
+                    });
+                const bool matched = first != gallery.end();
+                if (stranger) {
+                    ++outcome.strangerPlacements;
+                    outcome.strangersLetIn += matched ? 1 : 0;
+                } else {
+                    ++outcome.placed;
+                    outcome.refused += matched ? 0 : 1;
+                    outcome.wrongEmployee += matched && !sameFinger(*first->set, first->finger, set, f) ? 1 : 0;
+                }
+            }
+        }
+    }
+    std::printf("station, %s (%zu templates):\n", title, gallery.size());
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        const Punches& p = punches[s];
+        std::printf("  %s: enrollment failed for %d of %d fingers; %d of %d punches refused (%.2f%%), %d to "
+                    "a wrong employee; %d of %d strangers' placements let in\n",
+                    sets[s]->name.c_str(), p.enrollmentFailures, p.enrollmentFailures + p.enrolled, p.refused,
+                    p.placed, p.placed ? 100.0 * p.refused / p.placed : 0.0, p.wrongEmployee, p.strangersLetIn,
+                    p.strangerPlacements);
+    }
+}
+
+// Every impression against every impression of the other sets' fingers; the same finger taken on
+// two sensors is no impostor.
+std::vector<int> crossSetImpostors(const std::vector<FingerSet>& sets)
+{
+    std::vector<int> scores;
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        for (std::size_t t = s + 1; t < sets.size(); ++t) {
+            for (std::size_t f = 0; f < sets[s].prepared.size(); ++f) {
+                for (std::size_t g = 0; g < sets[t].prepared.size(); ++g) {
+                    if (sameFinger(sets[s], f, sets[t], g)) {
+                        continue;
+                    }
+                    for (const auto& x : sets[s].prepared[f]) {
+                        for (const auto& y : sets[t].prepared[g]) {
+                            scores.push_back(MinutiaeMatcher::score(x, y));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    const int threshold = MatchThreshold::forMeasure(207);
+    std::printf("across sets: %d false matches at 207 (score %d) in %zu impostor pairs; max %d\n",
+                countAtOrAbove(scores, threshold), threshold, scores.size(),
+                scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end()));
+    return scores;
 }
 
 // How the minutiae of a genuine pair that lie where both impressions overlap find partners in the
@@ -319,30 +399,45 @@ std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
                 genuine[genuine.size() / 2], genuine[genuine.size() / 10],
                 allImpostor[allImpostor.size() / 2], allImpostor[allImpostor.size() * 99 / 100],
                 allImpostor.back());
-    station(set);
     pool->insert(pool->end(), allImpostor.begin(), allImpostor.end());
     return genuine;
 }
 
-// The pooled impostor scores against the measure list: what each measure's threshold lets through.
-void calibration(std::vector<int> pool, const std::vector<std::pair<std::string, std::vector<int>>>& genuine)
+// The score that the given share of the sorted scores reaches or passes.
+int scoreAtShare(const std::vector<int>& sorted, double share)
 {
-    std::sort(pool.begin(), pool.end());
-    const auto at = [&pool](double share) {
-        return pool[std::min(pool.size() - 1, std::size_t(double(pool.size()) * (1.0 - share)))];
-    };
-    std::printf("calibration on %zu pooled impostor scores: score at 10%% %d, 1%% %d, 0.1%% %d, 0.01%% %d, "
-                "max %d\n",
-                pool.size(), at(0.1), at(0.01), at(0.001), at(0.0001), pool.back());
-    // What a table fitted on exactly this pool would refuse, to compare matchers before calibrating.
+    return sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * (1.0 - share)))];
+}
+
+void printTail(const char* what, std::vector<int> scores)
+{
+    std::sort(scores.begin(), scores.end());
+    std::printf("%s, %zu impostor scores: score at 10%% %d, 1%% %d, 0.1%% %d, 0.01%% %d, 0.001%% %d, max %d\n",
+                what, scores.size(), scoreAtShare(scores, 0.1), scoreAtShare(scores, 0.01),
+                scoreAtShare(scores, 0.001), scoreAtShare(scores, 0.0001), scoreAtShare(scores, 0.00001),
+                scores.back());
+}
+
+// The measure list against the real fingers' impostor scores, within and across sets: what each
+// measure's threshold lets through. The synthetic fingers' scores are shown beside them as a check.
+void calibration(const std::vector<int>& real, const std::vector<int>& synthetic,
+                 const std::vector<std::pair<std::string, std::vector<int>>>& genuine)
+{
+    printTail("calibration on real fingers", real);
+    if (!synthetic.empty()) {
+        printTail("check on synthetic fingers", synthetic);
+    }
     for (const auto& [name, scores] : genuine) {
-        std::printf("  at the pool's own 0.01%% score (%d): %s refuses %.2f%% of genuine pairs\n", at(0.0001),
-                    name.c_str(), 100 * (1.0 - shareAtOrAbove(scores, at(0.0001))));
+        std::printf("  at 207: %s refuses %.2f%% of genuine pairs\n", name.c_str(),
+                    100 * (1.0 - shareAtOrAbove(scores, MatchThreshold::forMeasure(207))));
     }
     for (const long measure : measures) {
         const int threshold = MatchThreshold::forMeasure(measure);
-        std::printf("  measure %3ld: score %4d, false matches %d (%.5f%%)\n", measure, threshold,
-                    countAtOrAbove(pool, threshold), 100 * shareAtOrAbove(pool, threshold));
+        std::printf("  measure %3ld: score %4d, rate asked %.6f%%; real false matches %d (%.6f%%), synthetic %d "
+                    "(%.6f%%)\n",
+                    measure, threshold, 100 * MatchThreshold::falseMatchRate(measure),
+                    countAtOrAbove(real, threshold), 100 * shareAtOrAbove(real, threshold),
+                    countAtOrAbove(synthetic, threshold), 100 * shareAtOrAbove(synthetic, threshold));
     }
 }
 
@@ -372,23 +467,27 @@ double readingPass(const std::vector<std::vector<std::uint8_t>>& stored)
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
-// One sample against 1,000 stored templates, each read from its bytes as the library does.
-void timing(const FingerSet& set)
+// One sample against 1,000 stored three-sample templates of the real sets, each read from its bytes
+// as the library does.
+void timing(const std::vector<FingerSet>& sets)
 {
+    std::vector<const std::vector<std::vector<Minutia>>*> fingers;
+    for (const FingerSet& set : sets) {
+        for (const auto& finger : set.minutiae) {
+            fingers.push_back(&finger);
+        }
+    }
     std::vector<std::vector<std::uint8_t>> stored;
     for (std::size_t k = 0; stored.size() < 1000; ++k) {
-        const auto& own = set.minutiae[k % set.minutiae.size()];
+        const auto& own = *fingers[k % fingers.size()];
         std::vector<std::vector<Minutia>> samples;
         for (std::size_t i = 0; i < std::size_t(enrolledImpressions); ++i) {
-            samples.push_back(own[(i + k / set.minutiae.size()) % own.size()]);
+            samples.push_back(own[(i + k / fingers.size()) % own.size()]);
         }
         stored.push_back(FingerTemplate::toBytes(samples));
     }
-    const GreyImage probeFrame = ftrsim::SyntheticFinger(1).impression(99);
-    auto start = std::chrono::steady_clock::now();
-    MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(MinutiaeExtractor::extract(probeFrame));
+    MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(fingers.front()->back());
     MinutiaeMatcher::index(probe);
-    const double extractOne = seconds(std::chrono::steady_clock::now() - start);
     const int threshold = MatchThreshold::forMeasure(207, FingerTemplate::maxSamples);
     // The fastest of a few passes: a machine shared with other work only ever adds time.
     double fastest = 0, reading = 0;
@@ -403,10 +502,9 @@ void timing(const FingerSet& set)
     for (const auto& bytes : stored) {
         largest = std::max(largest, bytes.size());
     }
-    std::printf(
-        "identification: extraction %.1f ms, 1,000 three-sample templates %.1f ms on one core, of which "
-        "reading the templates %.1f ms (fastest of %d; %d matches; largest template %zu bytes)\n",
-        1000 * extractOne, 1000 * fastest, 1000 * reading, timingPasses, matches, largest);
+    std::printf("identification: 1,000 three-sample templates of the real sets %.1f ms on one core, of which "
+                "reading the templates %.1f ms (fastest of %d; %d matches; largest template %zu bytes)\n",
+                1000 * fastest, 1000 * reading, timingPasses, matches, largest);
 }
 
 } // namespace
@@ -441,30 +539,44 @@ int main(int argc, char* argv[])
     if (names.empty()) {
         std::printf("no FVC sets in %s\n", folder.string().c_str());
     }
-    std::vector<int> pool;
+    std::vector<FingerSet> sets(names.size());
+    std::vector<int> real, synthetic;
     std::vector<std::pair<std::string, std::vector<int>>> genuine;
-    for (const std::string& name : names) {
-        FingerSet set;
-        if (!loadFvc(folder / name, &set)) {
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (!loadFvc(folder / names[k], &sets[k])) {
             return 1;
         }
-        genuine.emplace_back(set.name, report(set, &pool));
+        genuine.emplace_back(sets[k].name, report(sets[k], &real));
         if (diagnosing) {
-            diagnose(set);
+            diagnose(sets[k]);
         }
     }
+    // One gallery holds every set but the one whose fingers another set took again on its sensor.
+    std::vector<const FingerSet*> shared, apart;
+    for (const FingerSet& set : sets) {
+        (set.name == "fvc2000_DB2" ? apart : shared).push_back(&set);
+    }
+    if (!shared.empty()) {
+        station(shared, "one gallery of the real sets");
+    }
+    if (!apart.empty()) {
+        station(apart, "a gallery of its own");
+    }
+    const std::vector<int> across = crossSetImpostors(sets);
+    real.insert(real.end(), across.begin(), across.end());
     if (syntheticFingers > 1) {
-        const FingerSet set = synthetic(syntheticFingers);
-        genuine.emplace_back(set.name, report(set, &pool));
+        const FingerSet set = syntheticSet(syntheticFingers);
+        genuine.emplace_back(set.name, report(set, &synthetic));
+        station({&set}, "synthetic fingers");
         if (diagnosing) {
             diagnose(set);
         }
-        if (!quick) {
-            timing(set);
-        }
     }
-    if (!pool.empty()) {
-        calibration(pool, genuine);
+    if (!real.empty()) {
+        calibration(real, synthetic, genuine);
+    }
+    if (!quick && !sets.empty()) {
+        timing(sets);
     }
     return 0;
 }
