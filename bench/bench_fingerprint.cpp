@@ -160,7 +160,6 @@ std::vector<Enrolled> enrollGallery(const std::vector<const FingerSet*>& sets, s
             Enrolled entry{&set, f, {}, 0};
             if (result.consistent &&
                 FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(), &entry.stored)) {
-                entry.threshold = entry.stored.threshold(207);
                 gallery.push_back(std::move(entry));
                 ++(*punches)[s].enrolled;
             } else {
@@ -176,17 +175,19 @@ std::vector<Enrolled> enrollGallery(const std::vector<const FingerSet*>& sets, s
 void station(const std::vector<const FingerSet*>& sets, const char* title)
 {
     std::vector<Punches> punches(sets.size());
-    const std::vector<Enrolled> gallery = enrollGallery(sets, &punches);
+    std::vector<Enrolled> gallery = enrollGallery(sets, &punches);
+    for (Enrolled& entry : gallery) {
+        entry.threshold = entry.stored.threshold(207, gallery.size());
+    }
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const FingerSet& set = *sets[s];
         Punches& outcome = punches[s];
         for (std::size_t f = 0; f < set.prepared.size(); ++f) {
             const bool stranger = f + strangersPerSet >= set.prepared.size();
             for (std::size_t i = enrolledImpressions; i < set.prepared[f].size(); ++i) {
-                const auto first =
-                    std::find_if(gallery.begin(), gallery.end(), [&](const Enrolled& entry) {
-                        return entry.stored.score(set.prepared[f][i]) >= entry.threshold;
-                    });
+                const auto first = std::find_if(gallery.begin(), gallery.end(), [&](const Enrolled& entry) {
+                    return entry.stored.score(set.prepared[f][i]) >= entry.threshold;
+                });
                 const bool matched = first != gallery.end();
                 if (stranger) {
                     ++outcome.strangerPlacements;
@@ -194,7 +195,8 @@ void station(const std::vector<const FingerSet*>& sets, const char* title)
                 } else {
                     ++outcome.placed;
                     outcome.refused += matched ? 0 : 1;
-                    outcome.wrongEmployee += matched && !sameFinger(*first->set, first->finger, set, f) ? 1 : 0;
+                    outcome.wrongEmployee +=
+                        matched && !sameFinger(*first->set, first->finger, set, f) ? 1 : 0;
                 }
             }
         }
@@ -205,8 +207,8 @@ void station(const std::vector<const FingerSet*>& sets, const char* title)
         std::printf("  %s: enrollment failed for %d of %d fingers; %d of %d punches refused (%.2f%%), %d to "
                     "a wrong employee; %d of %d strangers' placements let in\n",
                     sets[s]->name.c_str(), p.enrollmentFailures, p.enrollmentFailures + p.enrolled, p.refused,
-                    p.placed, p.placed ? 100.0 * p.refused / p.placed : 0.0, p.wrongEmployee, p.strangersLetIn,
-                    p.strangerPlacements);
+                    p.placed, p.placed ? 100.0 * p.refused / p.placed : 0.0, p.wrongEmployee,
+                    p.strangersLetIn, p.strangerPlacements);
     }
 }
 
@@ -214,6 +216,7 @@ void station(const std::vector<const FingerSet*>& sets, const char* title)
 // two sensors is no impostor.
 std::vector<int> crossSetImpostors(const std::vector<FingerSet>& sets)
 {
+    const int threshold = MatchThreshold::forMeasure(207);
     std::vector<int> scores;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         for (std::size_t t = s + 1; t < sets.size(); ++t) {
@@ -222,16 +225,21 @@ std::vector<int> crossSetImpostors(const std::vector<FingerSet>& sets)
                     if (sameFinger(sets[s], f, sets[t], g)) {
                         continue;
                     }
-                    for (const auto& x : sets[s].prepared[f]) {
-                        for (const auto& y : sets[t].prepared[g]) {
-                            scores.push_back(MinutiaeMatcher::score(x, y));
+                    for (std::size_t i = 0; i < sets[s].prepared[f].size(); ++i) {
+                        for (std::size_t j = 0; j < sets[t].prepared[g].size(); ++j) {
+                            scores.push_back(
+                                MinutiaeMatcher::score(sets[s].prepared[f][i], sets[t].prepared[g][j]));
+                            if (scores.back() >= threshold) {
+                                std::printf("  false match at 207, score %d: %s %zu_%zu and %s %zu_%zu\n",
+                                            scores.back(), sets[s].name.c_str(), 101 + f, i + 1,
+                                            sets[t].name.c_str(), 101 + g, j + 1);
+                            }
                         }
                     }
                 }
             }
         }
     }
-    const int threshold = MatchThreshold::forMeasure(207);
     std::printf("across sets: %d false matches at 207 (score %d) in %zu impostor pairs; max %d\n",
                 countAtOrAbove(scores, threshold), threshold, scores.size(),
                 scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end()));
@@ -412,32 +420,39 @@ int scoreAtShare(const std::vector<int>& sorted, double share)
 void printTail(const char* what, std::vector<int> scores)
 {
     std::sort(scores.begin(), scores.end());
-    std::printf("%s, %zu impostor scores: score at 10%% %d, 1%% %d, 0.1%% %d, 0.01%% %d, 0.001%% %d, max %d\n",
-                what, scores.size(), scoreAtShare(scores, 0.1), scoreAtShare(scores, 0.01),
-                scoreAtShare(scores, 0.001), scoreAtShare(scores, 0.0001), scoreAtShare(scores, 0.00001),
-                scores.back());
+    std::printf(
+        "%s, %zu impostor scores: score at 10%% %d, 1%% %d, 0.1%% %d, 0.01%% %d, 0.001%% %d, max %d\n", what,
+        scores.size(), scoreAtShare(scores, 0.1), scoreAtShare(scores, 0.01), scoreAtShare(scores, 0.001),
+        scoreAtShare(scores, 0.0001), scoreAtShare(scores, 0.00001), scores.back());
 }
 
 // The measure list against the real fingers' impostor scores, within and across sets: what each
 // measure's threshold lets through. The synthetic fingers' scores are shown beside them as a check.
-void calibration(const std::vector<int>& real, const std::vector<int>& synthetic,
+void calibration(std::vector<int> real, const std::vector<int>& synthetic,
                  const std::vector<std::pair<std::string, std::vector<int>>>& genuine)
 {
+    std::sort(real.begin(), real.end());
     printTail("calibration on real fingers", real);
     if (!synthetic.empty()) {
         printTail("check on synthetic fingers", synthetic);
     }
+    // What a table fitted on exactly these scores would refuse, to compare matchers before calibrating.
+    const int tenThousandth = scoreAtShare(real, 0.0001), aboveAll = real.back() + 1;
     for (const auto& [name, scores] : genuine) {
-        std::printf("  at 207: %s refuses %.2f%% of genuine pairs\n", name.c_str(),
-                    100 * (1.0 - shareAtOrAbove(scores, MatchThreshold::forMeasure(207))));
+        std::printf("  %s refuses of its genuine pairs: %.2f%% at 207 (score %d), %.2f%% at the real 0.01%% "
+                    "score (%d), %.2f%% above every real impostor (%d)\n",
+                    name.c_str(), 100 * (1.0 - shareAtOrAbove(scores, MatchThreshold::forMeasure(207))),
+                    MatchThreshold::forMeasure(207), 100 * (1.0 - shareAtOrAbove(scores, tenThousandth)),
+                    tenThousandth, 100 * (1.0 - shareAtOrAbove(scores, aboveAll)), aboveAll);
     }
     for (const long measure : measures) {
         const int threshold = MatchThreshold::forMeasure(measure);
-        std::printf("  measure %3ld: score %4d, rate asked %.6f%%; real false matches %d (%.6f%%), synthetic %d "
-                    "(%.6f%%)\n",
-                    measure, threshold, 100 * MatchThreshold::falseMatchRate(measure),
-                    countAtOrAbove(real, threshold), 100 * shareAtOrAbove(real, threshold),
-                    countAtOrAbove(synthetic, threshold), 100 * shareAtOrAbove(synthetic, threshold));
+        std::printf(
+            "  measure %3ld: score %4d, rate asked %.6f%%; real false matches %d (%.6f%%), synthetic %d "
+            "(%.6f%%)\n",
+            measure, threshold, 100 * MatchThreshold::falseMatchRate(measure),
+            countAtOrAbove(real, threshold), 100 * shareAtOrAbove(real, threshold),
+            countAtOrAbove(synthetic, threshold), 100 * shareAtOrAbove(synthetic, threshold));
     }
 }
 

@@ -5,21 +5,27 @@
 
 namespace {
 
-bool matchesBase(std::vector<std::uint8_t>& finger)
+FTR_DATA dataOf(std::vector<std::uint8_t>& finger)
 {
-    FTR_DATA stored{std::uint32_t(finger.size()), finger.data()};
-    IdentifyCheck(stored);
-    return stored.dwSize == 0;
+    return FTR_DATA{std::uint32_t(finger.size()), finger.data()};
 }
 
 } // namespace
 
 std::optional<Employee> EnrolledFingers::firstMatch(quorvDatabase& db, std::int64_t except)
 {
+    std::vector<Employee> enrolled;
     for (Employee& employee : EmployeeTable::all(db)) {
-        if (!employee.finger.empty() && employee.oid != except && matchesBase(employee.finger)) {
-            return std::move(employee);
+        if (!employee.finger.empty() && employee.oid != except) {
+            enrolled.push_back(std::move(employee));
         }
+    }
+    std::vector<FTR_DATA> stored;
+    for (Employee& employee : enrolled) {
+        stored.push_back(dataOf(employee.finger));
+    }
+    if (const std::optional<std::size_t> first = IdentifyFirst(stored)) {
+        return std::move(enrolled[*first]);
     }
     return std::nullopt;
 }
@@ -31,7 +37,7 @@ std::optional<Employee> EnrolledFingers::ownerOf(quorvDatabase& db, const std::v
         return std::nullopt;
     }
     std::vector<std::uint8_t> base = finger;
-    if (!SetBaseTemplate(FTR_DATA{std::uint32_t(base.size()), base.data()})) {
+    if (!SetBaseTemplate(dataOf(base))) {
         return std::nullopt;
     }
     return firstMatch(db, except);
@@ -48,10 +54,12 @@ void EnrolledFingers::refresh(quorvDatabase& db)
 
 std::optional<std::int64_t> EnrolledFingers::firstMatch()
 {
+    std::vector<FTR_DATA> stored;
     for (EnrolledFingerTable::Finger& enrolled : m_fingers) {
-        if (matchesBase(enrolled.finger)) {
-            return enrolled.employee;
-        }
+        stored.push_back(dataOf(enrolled.finger));
+    }
+    if (const std::optional<std::size_t> first = IdentifyFirst(stored)) {
+        return m_fingers[*first].employee;
     }
     return std::nullopt;
 }

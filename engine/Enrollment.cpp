@@ -104,8 +104,8 @@ Enrollment::Result Enrollment::build(const std::vector<std::vector<Minutia>>& sa
     }
     const Agreements agreed = agreements(samples);
     const std::vector<std::vector<int>>& scores = agreed.scores;
-    const int shared = MatchThreshold::forMeasure(sharedMeasure);
-    const int single = MatchThreshold::forMeasure(singleMeasure);
+    const int shared = sharedScore;
+    const int single = singleScore;
     // Quality: how far the weakest sample's best agreement clears the default measure's threshold.
     const int strong = 2 * MatchThreshold::forMeasure(207);
     std::vector<int> support(samples.size(), 0);

@@ -12,13 +12,13 @@ namespace engine {
 // one other, or with every other one where their placements chain: a sample of another finger that
 // happens to look like the finger's samples is laid onto each of them somewhere else, while a
 // partial or distorted genuine sample that overlaps only one other still agrees with it well. Trying
-// every root lifts the chance likeness of two fingers, hence measures stricter than a quick
-// comparison would need.
+// every root lifts the chance likeness of two fingers above what the measure list is calibrated on
+// (quick comparisons), hence scores of its own, set on the samples of different fingers.
 class Enrollment
 {
 public:
-    static constexpr long sharedMeasure = 100;
-    static constexpr long singleMeasure = 169;
+    static constexpr int sharedScore = 54;
+    static constexpr int singleScore = 93;
 
     struct Result
     {

@@ -131,9 +131,9 @@ bool FingerTemplate::fromBytes(const std::uint8_t* data, std::size_t size, Finge
     return true;
 }
 
-int FingerTemplate::threshold(long measure) const
+int FingerTemplate::threshold(long measure, std::size_t listed) const
 {
-    return MatchThreshold::forMeasure(measure, m_samples.size());
+    return MatchThreshold::forMeasure(measure, m_samples.size() * std::max<std::size_t>(listed, 1));
 }
 
 int FingerTemplate::score(const MinutiaeMatcher::Prepared& probe) const

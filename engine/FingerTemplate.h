@@ -31,8 +31,9 @@ public:
     // The best score of an indexed probe against the samples.
     int score(const MinutiaeMatcher::Prepared& probe) const;
     // The lowest score that matches at the measure: a template of several samples is compared with
-    // each, so it asks more of the best than one comparison would.
-    int threshold(long measure) const;
+    // each, so it asks more of the best than one comparison would; so does a sample compared with a
+    // list of `listed` templates, where any of them could match it by chance.
+    int threshold(long measure, std::size_t listed = 1) const;
 
 private:
     std::vector<MinutiaeMatcher::Prepared> m_samples;

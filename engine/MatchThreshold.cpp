@@ -9,16 +9,16 @@ namespace engine {
 namespace {
 
 // Impostor scores at which the share of comparisons scoring as high or higher falls to each rate,
-// measured on every impression against every impression of every other finger: FVC2000 DB1-DB4,
-// FVC2002 DB1 and 100 synthetic fingers placed with realistic contact, 331,200 comparisons. The
-// last point is the lowest score no more than one comparison in 10,000 reaches (many tie just
-// below it); the real fingers' impostor scores stay below it.
+// measured on the impostor pairs of real fingers: every impression against every impression of every
+// other finger of the seven shared FVC sets, within and across sets (153,920 comparisons; the same
+// finger taken on two sensors is no impostor). Beyond the last point the scores rise along the last
+// slope, above what was measured there (one comparison in 100,000 reached 103).
 struct Point
 {
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 28}, {2, 56}, {3, 84}, {4, 115}};
+constexpr Point measured[] = {{1, 19}, {2, 39}, {3, 64}, {4, 89}};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ScannerLibrary.h"
 #include "Showimage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -138,22 +139,36 @@ FTRAPI_RESULT Identify(FTR_DATA& data)
 
 void IdentifyCheck(FTR_DATA& data)
 {
+    if (IdentifyFirst({data})) {
+        data.dwSize = 0;
+    }
+}
+
+std::optional<std::size_t> IdentifyFirst(const std::vector<FTR_DATA>& stored)
+{
     boc.oType = BO_IDENTIFY;
-    FTR_DATA stored = data;
-    FTR_DATA_KEY entry{};
-    entry.pData = &stored;
-    const FTR_IDENTIFY_ARRAY candidates{1, &entry};
-    FTR_MATCHED_RECORD matchedEntry{};
-    FTR_MATCHED_ARRAY matched{1, &matchedEntry};
+    std::vector<FTR_DATA> data = stored;
+    std::vector<FTR_DATA_KEY> entries(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        std::memcpy(entries[i].KeyValue, &i, sizeof i);
+        entries[i].pData = &data[i];
+    }
+    const FTR_IDENTIFY_ARRAY candidates{std::uint32_t(entries.size()), entries.data()};
+    std::vector<FTR_MATCHED_RECORD> records(entries.size());
+    FTR_MATCHED_ARRAY matched{std::uint32_t(records.size()), records.data()};
     std::uint32_t matches = 0;
     const FTRAPI_RESULT result = ScannerLibrary::instance().identify(&candidates, &matches, &matched);
     if (result != FTR_RETCODE_OK) {
         wePrintError(result, 1);
-        return;
+        return std::nullopt;
     }
-    if (matches > 0) {
-        data.dwSize = 0;
+    std::optional<std::size_t> first;
+    for (std::uint32_t m = 0; m < std::min(matches, matched.TotalNumber); ++m) {
+        std::size_t position = 0;
+        std::memcpy(&position, records[m].KeyValue, sizeof position);
+        first = std::min(first.value_or(position), position);
     }
+    return first;
 }
 
 bool SetBaseTemplate(const FTR_DATA& data)

@@ -5,6 +5,9 @@
 
 #include "ftrsim/ftrsim.h"
 
+#include <optional>
+#include <vector>
+
 // Puts the scanner library into the system's configuration; clears bCancelOperation on success.
 bool SetSDKDefaultSettings();
 // The library's control callback: prompts, progress, frames, the fake-finger question, cancel.
@@ -19,6 +22,10 @@ FTRAPI_RESULT Identify(FTR_DATA& data);
 // Compares the base template with the stored template in `data`; a match sets its size to 0.
 // The buffer stays the caller's.
 void IdentifyCheck(FTR_DATA& data);
+// Compares the base template with every stored template in one call, so that the library asks
+// of each match what so many chances for another finger call for; the position of the first that
+// matches, none after reporting a failure. The buffers stay the caller's.
+std::optional<std::size_t> IdentifyFirst(const std::vector<FTR_DATA>& stored);
 // Makes the template in `data` the base for the following IdentifyCheck calls; false after
 // reporting. The buffer stays the caller's.
 bool SetBaseTemplate(const FTR_DATA& data);

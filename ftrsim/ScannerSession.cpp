@@ -68,12 +68,12 @@ FTRAPI_RESULT copyOut(const std::vector<std::uint8_t>& bytes, FTR_DATA* data)
 }
 
 // The strictest measure at which the template's score still matches; 0 when it matches at none.
-std::uint32_t attainedMeasure(const engine::FingerTemplate& stored, int score)
+std::uint32_t attainedMeasure(const engine::FingerTemplate& stored, int score, std::size_t listed = 1)
 {
     long low = 0, high = long(ScannerParameters::maxMeasure);
     while (low < high) {
         const long middle = (low + high + 1) / 2;
-        if (stored.threshold(middle) <= score) {
+        if (stored.threshold(middle, listed) <= score) {
             low = middle;
         } else {
             high = middle - 1;
@@ -256,14 +256,15 @@ FTRAPI_RESULT ScannerSession::identify(const FTR_IDENTIFY_ARRAY* candidates, std
     const std::uint32_t capacity = matched ? matched->TotalNumber : 0;
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; i < candidates->TotalNumber; ++i) {
+        // Each listed template is one more chance for another finger to match by chance.
         const int score = templates[i].score(*m_base);
-        if (score < templates[i].threshold(measure)) {
+        if (score < templates[i].threshold(measure, templates.size())) {
             continue;
         }
         if (count < capacity) {
             FTR_MATCHED_RECORD& record = matched->pMembers[count];
             std::memcpy(record.KeyValue, candidates->pMembers[i].KeyValue, sizeof record.KeyValue);
-            record.FarAttained = attainedMeasure(templates[i], score);
+            record.FarAttained = attainedMeasure(templates[i], score, templates.size());
         }
         ++count;
     }

@@ -164,8 +164,9 @@ FTRSIM_EXPORT FTRAPI_RESULT ftrsim_verify(void* context, const FTR_DATA* enrolle
                                           uint32_t* farAttained);
 /* Compares the base template with every template of the list: `matchCount` receives how many match,
  * and the first matches (up to the matched list's TotalNumber, which is left as it was) get their
- * keys and the strictest measure they still pass. Without a base template, or with a malformed
- * entry, the answer is FTR_RETCODE_INVALID_ARG. */
+ * keys and the strictest measure they still pass. A longer list asks more of each match: the
+ * measure's false-match rate holds for the whole list. Without a base template, or with a
+ * malformed entry, the answer is FTR_RETCODE_INVALID_ARG. */
 FTRSIM_EXPORT FTRAPI_RESULT ftrsim_identify(const FTR_IDENTIFY_ARRAY* candidates, uint32_t* matchCount,
                                             FTR_MATCHED_ARRAY* matched);
 /* Not one of the eight operations, so loaders treat it as optional: one line for people saying which
