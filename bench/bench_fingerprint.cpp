@@ -138,26 +138,42 @@ struct Enrolled
     int threshold;
 };
 
+// Enrollment as the library takes it: the first impressions, and the next in place of a sample that
+// agrees with none of the others, as often as the library asks again.
+Enrollment::Result enrollAsTheLibrary(const std::vector<std::vector<Minutia>>& impressions,
+                                      std::size_t* taken)
+{
+    std::vector<std::vector<Minutia>> samples(impressions.begin(), impressions.begin() + enrolledImpressions);
+    *taken = enrolledImpressions;
+    Enrollment::Result result = Enrollment::build(samples);
+    for (int again = 0; again < Enrollment::maxRetakes && !result.consistent && result.retake; ++again) {
+        samples[*result.retake] = impressions[(*taken)++];
+        result = Enrollment::build(samples);
+    }
+    return result;
+}
+
 // What the punches of one set's fingers came to at the station.
 struct Punches
 {
+    std::vector<std::size_t> firstPunch; // per finger: the impressions before it went to enrollment
     int enrollmentFailures = 0, enrolled = 0;
     int placed = 0, refused = 0, wrongEmployee = 0;
     int strangerPlacements = 0, strangersLetIn = 0;
 };
 
-// Each finger but the strangers enrolled from impressions 1-3 as the library enrolls, in table order:
-// set by set, finger by finger.
+// Each finger but the strangers enrolled from its first impressions as the library enrolls, in table
+// order: set by set, finger by finger.
 std::vector<Enrolled> enrollGallery(const std::vector<const FingerSet*>& sets, std::vector<Punches>* punches)
 {
     std::vector<Enrolled> gallery;
     for (std::size_t s = 0; s < sets.size(); ++s) {
         const FingerSet& set = *sets[s];
+        (*punches)[s].firstPunch.assign(set.minutiae.size(), enrolledImpressions);
         for (std::size_t f = 0; f + strangersPerSet < set.minutiae.size(); ++f) {
-            const std::vector<std::vector<Minutia>> samples(set.minutiae[f].begin(),
-                                                            set.minutiae[f].begin() + enrolledImpressions);
-            const Enrollment::Result result = Enrollment::build(samples);
             Enrolled entry{&set, f, {}, 0};
+            const Enrollment::Result result =
+                enrollAsTheLibrary(set.minutiae[f], &(*punches)[s].firstPunch[f]);
             if (result.consistent &&
                 FingerTemplate::fromBytes(result.bytes.data(), result.bytes.size(), &entry.stored)) {
                 gallery.push_back(std::move(entry));
@@ -170,8 +186,9 @@ std::vector<Enrolled> enrollGallery(const std::vector<const FingerSet*>& sets, s
     return gallery;
 }
 
-// The station: impressions 4-8 of every finger walk the gallery and punch the first template they
-// match at 207, as the punch loop takes the first match in table order.
+// The station: the impressions after those enrolled (4-8, unless the enrollment asked again) walk the
+// gallery and punch the first template they match at 207, as the punch loop takes the first match in
+// table order.
 void station(const std::vector<const FingerSet*>& sets, const char* title)
 {
     std::vector<Punches> punches(sets.size());
@@ -184,7 +201,7 @@ void station(const std::vector<const FingerSet*>& sets, const char* title)
         Punches& outcome = punches[s];
         for (std::size_t f = 0; f < set.prepared.size(); ++f) {
             const bool stranger = f + strangersPerSet >= set.prepared.size();
-            for (std::size_t i = enrolledImpressions; i < set.prepared[f].size(); ++i) {
+            for (std::size_t i = outcome.firstPunch[f]; i < set.prepared[f].size(); ++i) {
                 const auto first = std::find_if(gallery.begin(), gallery.end(), [&](const Enrolled& entry) {
                     return entry.stored.score(set.prepared[f][i]) >= entry.threshold;
                 });

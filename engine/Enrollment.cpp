@@ -95,6 +95,17 @@ bool agreesWithAll(const Agreements& agreed, std::size_t sample, int needed)
 
 } // namespace
 
+std::optional<std::size_t> Enrollment::onlyOutlier(const std::vector<std::vector<Minutia>>& samples,
+                                                   std::size_t disagreeing)
+{
+    if (samples.size() < 3) {
+        return std::nullopt;
+    }
+    std::vector<std::vector<Minutia>> others = samples;
+    others.erase(others.begin() + std::ptrdiff_t(disagreeing));
+    return build(others).consistent ? std::optional<std::size_t>(disagreeing) : std::nullopt;
+}
+
 Enrollment::Result Enrollment::build(const std::vector<std::vector<Minutia>>& samples)
 {
     Result result;
@@ -113,6 +124,7 @@ Enrollment::Result Enrollment::build(const std::vector<std::vector<Minutia>>& sa
     for (std::size_t i = 0; i < samples.size() && samples.size() > 1; ++i) {
         const int best = *std::max_element(scores[i].begin(), scores[i].end());
         if (best < single && !agreesWithAll(agreed, i, shared)) {
+            result.retake = onlyOutlier(samples, i);
             return result;
         }
         support[i] = std::accumulate(scores[i].begin(), scores[i].end(), 0);

@@ -2,7 +2,9 @@
 
 #include "Minutia.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -19,15 +21,25 @@ class Enrollment
 public:
     static constexpr int sharedScore = 54;
     static constexpr int singleScore = 93;
+    // How many times one enrollment asks for a sample again in place of one that agrees with none.
+    static constexpr int maxRetakes = 2;
 
     struct Result
     {
         bool consistent = false;
         std::vector<std::uint8_t> bytes; // the template, when consistent
         std::uint32_t quality = 0;       // 0 to 100
+        // When not consistent: the one sample that agrees with none while the others agree, which
+        // a placement taken again may replace.
+        std::optional<std::size_t> retake;
     };
 
     static Result build(const std::vector<std::vector<Minutia>>& samples);
+
+private:
+    // `disagreeing`, when every other sample agrees without it.
+    static std::optional<std::size_t> onlyOutlier(const std::vector<std::vector<Minutia>>& samples,
+                                                  std::size_t disagreeing);
 };
 
 } // namespace engine
