@@ -120,19 +120,25 @@ void TestRealFingers::enrollment_data()
     QTest::addColumn<QString>("set");
     QTest::addColumn<Placements>("placements");
     QTest::addColumn<bool>("consistent");
+    QTest::addColumn<int>("retake"); // the sample to take again, -1 for none
     // Impressions moved, turned and pressed differently; the last touches with half the area of the
     // first.
     QTest::newRow("one finger, distorted and partial")
-        << QStringLiteral("fvc2002_DB1") << Placements{{103, 1}, {103, 2}, {103, 8}} << true;
+        << QStringLiteral("fvc2002_DB1") << Placements{{103, 1}, {103, 2}, {103, 8}} << true << -1;
     // Samples that no root of the most alike neighbourhoods lines up with each other.
     QTest::newRow("one finger, wet") << QStringLiteral("fvc2000_DB3")
-                                     << Placements{{104, 1}, {104, 2}, {104, 3}} << true;
+                                     << Placements{{104, 1}, {104, 2}, {104, 3}} << true << -1;
     QTest::newRow("one finger, faint")
-        << QStringLiteral("fvc2000_DB1") << Placements{{108, 1}, {108, 2}, {108, 3}} << true;
+        << QStringLiteral("fvc2000_DB1") << Placements{{108, 1}, {108, 2}, {108, 3}} << true << -1;
     QTest::newRow("three fingers") << QStringLiteral("fvc2002_DB1")
-                                   << Placements{{101, 1}, {102, 1}, {103, 1}} << false;
+                                   << Placements{{101, 1}, {102, 1}, {103, 1}} << false << -1;
     QTest::newRow("two of one finger, one of another")
-        << QStringLiteral("fvc2000_DB2") << Placements{{104, 1}, {104, 2}, {107, 1}} << false;
+        << QStringLiteral("fvc2000_DB2") << Placements{{104, 1}, {104, 2}, {107, 1}} << false << 2;
+    QTest::newRow("another finger first")
+        << QStringLiteral("fvc2000_DB2") << Placements{{107, 1}, {104, 1}, {104, 2}} << false << 0;
+    // The third placement slid and twisted on the sensor: it agrees with neither of the others.
+    QTest::newRow("one finger, one placement distorted beyond the others")
+        << QStringLiteral("fvc2004_DB1") << Placements{{102, 1}, {102, 2}, {102, 3}} << false << 2;
 }
 
 void TestRealFingers::enrollment()
@@ -140,7 +146,10 @@ void TestRealFingers::enrollment()
     QFETCH(QString, set);
     QFETCH(Placements, placements);
     QFETCH(bool, consistent);
-    QCOMPARE(enroll(set, placements).consistent, consistent);
+    QFETCH(int, retake);
+    const engine::Enrollment::Result result = enroll(set, placements);
+    QCOMPARE(result.consistent, consistent);
+    QCOMPARE(result.retake ? int(*result.retake) : -1, retake);
 }
 
 QTEST_GUILESS_MAIN(TestRealFingers)
