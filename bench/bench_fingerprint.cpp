@@ -16,6 +16,7 @@
 #include "MatchThreshold.h"
 #include "MinutiaeExtractor.h"
 #include "MinutiaeMatcher.h"
+#include "SampleQuality.h"
 #include "SyntheticFinger.h"
 
 #include <algorithm>
@@ -388,6 +389,41 @@ void diagnose(const FingerSet& set)
     refused.print("refused genuine pairs");
 }
 
+// The enrollment check: how many impressions it refuses, and how the FVC-protocol refusals fall
+// when pairs with a refused impression are left out.
+void enrollmentCheck(const FingerSet& set)
+{
+    const int threshold = MatchThreshold::forMeasure(207);
+    int refusedImpressions = 0, impressionCount = 0, pairs = 0, refusedPairs = 0, keptPairs = 0,
+        refusedKept = 0;
+    for (std::size_t f = 0; f < set.minutiae.size(); ++f) {
+        const auto& own = set.minutiae[f];
+        std::vector<bool> enrollable;
+        for (const std::vector<Minutia>& minutiae : own) {
+            enrollable.push_back(SampleQuality::enrollable(minutiae));
+            refusedImpressions += enrollable.back() ? 0 : 1;
+            ++impressionCount;
+        }
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            for (std::size_t j = i + 1; j < own.size(); ++j) {
+                const bool refused =
+                    MinutiaeMatcher::score(set.prepared[f][i], set.prepared[f][j]) < threshold;
+                ++pairs;
+                refusedPairs += refused ? 1 : 0;
+                if (enrollable[i] && enrollable[j]) {
+                    ++keptPairs;
+                    refusedKept += refused ? 1 : 0;
+                }
+            }
+        }
+    }
+    std::printf("  enrollment check: %d of %d impressions refused; genuine pairs refused %d of %d (%.2f%%), "
+                "without the refused impressions %d of %d (%.2f%%)\n",
+                refusedImpressions, impressionCount, refusedPairs, pairs,
+                100.0 * refusedPairs / std::max(1, pairs), refusedKept, keptPairs,
+                100.0 * refusedKept / std::max(1, keptPairs));
+}
+
 // Prints the set's figures and adds its all-impostor scores to `pool`; returns its genuine scores.
 std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
 {
@@ -424,6 +460,7 @@ std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
                 genuine[genuine.size() / 2], genuine[genuine.size() / 10],
                 allImpostor[allImpostor.size() / 2], allImpostor[allImpostor.size() * 99 / 100],
                 allImpostor.back());
+    enrollmentCheck(set);
     pool->insert(pool->end(), allImpostor.begin(), allImpostor.end());
     return genuine;
 }

@@ -81,7 +81,9 @@ void cbControl(void* context, std::uint32_t stateMask, FTR_RESPONSE* response, s
             if (enrolling && words[1] == 1 && words[2] == 0 && MessageLabel) {
                 MessageLabel->startProgress(int(words[3]));
             }
-            PrintTextMsg(QStringLiteral("把你手指放在指模機上"));
+            // Enrollment asks a sample again when the last placement was too poor to use; say so.
+            PrintTextMsg(enrolling && words[2] != 0 ? QStringLiteral("指模不清楚, 請再把你手指放在指模機上")
+                                                    : QStringLiteral("把你手指放在指模機上"));
             break;
         case FTR_SIGNAL_TAKE_OFF:
             if (enrolling && MessageLabel) {

@@ -1,11 +1,12 @@
 #include "FingerSampler.h"
 
 #include "MinutiaeExtractor.h"
+#include "SampleQuality.h"
 
 namespace ftrsim {
 
-FingerSampler::FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context)
-    : m_source(source), m_callback(callback), m_context(context),
+FingerSampler::FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context, Purpose purpose)
+    : m_source(source), m_callback(callback), m_context(context), m_purpose(purpose),
       m_empty(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT)
 {
 }
@@ -31,7 +32,7 @@ FingerSampler::Sample FingerSampler::take(std::uint32_t number, std::uint32_t to
         if (signalCancelled(FTR_SIGNAL_TAKE_OFF, progress, frame)) {
             return {FTR_RETCODE_CANCELED_BY_USER, {}};
         }
-        if (!minutiae.empty()) {
+        if (usable(minutiae)) {
             return {FTR_RETCODE_OK, std::move(minutiae)};
         }
         if (++poor >= maxPoorPlacements) {
@@ -73,6 +74,14 @@ std::uint32_t FingerSampler::call(std::uint32_t stateMask, std::uint32_t signal,
     FTR_RESPONSE response = {FTR_CONTINUE, progress.number, progress.again ? 1u : 0u, progress.total};
     m_callback(m_context, stateMask, &response, signal, &bitmap);
     return response[0] == FTR_CANCEL ? FTR_CANCEL : FTR_CONTINUE;
+}
+
+bool FingerSampler::usable(const std::vector<engine::Minutia>& minutiae) const
+{
+    if (m_purpose == Purpose::Enrollment) {
+        return engine::SampleQuality::enrollable(minutiae);
+    }
+    return !minutiae.empty();
 }
 
 bool FingerSampler::signalCancelled(std::uint32_t signal, const Progress& progress,

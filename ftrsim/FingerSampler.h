@@ -12,10 +12,17 @@ namespace ftrsim {
 
 // Takes one sample from the frame source through the control-callback protocol: empty frames
 // while waiting, then touch, the finger's frame and take-off; a frame too poor to use asks for the
-// same sample again.
+// same sample again. Enrollment asks more: a sample too poor to build a template from is asked again
+// too, while identification takes whatever it can compare.
 class FingerSampler
 {
 public:
+    enum class Purpose
+    {
+        Identification,
+        Enrollment
+    };
+
     static constexpr int maxPoorPlacements = 3;
     static constexpr std::chrono::milliseconds pollInterval{50};
 
@@ -25,7 +32,7 @@ public:
         std::vector<engine::Minutia> minutiae;
     };
 
-    FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context);
+    FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context, Purpose purpose);
 
     // Sample `number` (from 1) of `total`.
     Sample take(std::uint32_t number, std::uint32_t total);
@@ -43,10 +50,12 @@ private:
     std::uint32_t call(std::uint32_t stateMask, std::uint32_t signal, const Progress& progress,
                        const engine::GreyImage& frame);
     bool signalCancelled(std::uint32_t signal, const Progress& progress, const engine::GreyImage& frame);
+    bool usable(const std::vector<engine::Minutia>& minutiae) const;
 
     FrameSource& m_source;
     FTR_CB_CONTROL m_callback;
     void* m_context;
+    Purpose m_purpose;
     const engine::GreyImage m_empty;
     std::vector<std::uint8_t> m_frameBytes; // the callback's copy, so it cannot spoil ours
 };

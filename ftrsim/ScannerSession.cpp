@@ -135,7 +135,8 @@ FingerSampler::Sample ScannerSession::takeOneSample(void* context) const
     if (const FTRAPI_RESULT state = deviceState(settings); state != FTR_RETCODE_OK) {
         return {state, {}};
     }
-    return FingerSampler(frameSource(), settings.callback(), context).take(1, 1);
+    return FingerSampler(frameSource(), settings.callback(), context, FingerSampler::Purpose::Identification)
+        .take(1, 1);
 }
 
 FTRAPI_RESULT ScannerSession::takeSample(void* context, std::uint32_t purpose, FTR_DATA* sample)
@@ -190,7 +191,7 @@ FTRAPI_RESULT ScannerSession::enroll(void* context, std::uint32_t purpose, FTR_D
     if (const FTRAPI_RESULT state = deviceState(settings); state != FTR_RETCODE_OK) {
         return state;
     }
-    FingerSampler sampler(frameSource(), settings.callback(), context);
+    FingerSampler sampler(frameSource(), settings.callback(), context, FingerSampler::Purpose::Enrollment);
     std::vector<std::vector<engine::Minutia>> samples;
     for (std::uint32_t number = 1; number <= settings.models(); ++number) {
         FingerSampler::Sample taken = sampler.take(number, settings.models());

@@ -1,6 +1,7 @@
 // ftrsim: drives the simulated scanner from a shell, and makes synthetic fingers and templates.
 #include "Enrollment.h"
 #include "MinutiaeExtractor.h"
+#include "SampleQuality.h"
 #include "SyntheticFinger.h"
 #include "VirtualScanner.h"
 
@@ -139,7 +140,7 @@ int enroll(const std::vector<std::string>& args)
             return failed(error);
         }
         samples.push_back(engine::MinutiaeExtractor::extract(image));
-        if (samples.back().empty()) {
+        if (!engine::SampleQuality::enrollable(samples.back())) {
             return failed(args[i] + " shows too little of a finger");
         }
     }

@@ -184,7 +184,9 @@ void TestScanner::repeatedFirstSampleKeepsProgress()
     QVERIFY(enrolled.dwSize > 0);
     QCOMPARE(display.progressStarts, QList<int>{3}); // the sample asked again did not start over
     QCOMPARE(display.progress.last(), QStringLiteral("3 of 3"));
-    QCOMPARE(display.texts.count(QStringLiteral("把你手指放在指模機上")), 4);
+    // The sample asked again says why.
+    QCOMPARE(display.texts.count(QStringLiteral("把你手指放在指模機上")), 3);
+    QCOMPARE(display.texts.count(QStringLiteral("指模不清楚, 請再把你手指放在指模機上")), 1);
     releaseData(enrolled);
 }
 

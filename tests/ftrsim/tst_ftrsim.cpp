@@ -93,6 +93,20 @@ const SyntheticFinger& finger(std::uint32_t number)
     return *slot;
 }
 
+// A placement that shows only a side x side square from the middle of the frame: the tip of a
+// finger barely touching.
+GreyImage middleOf(const GreyImage& frame, int side)
+{
+    GreyImage part(frame.width, frame.height, 255);
+    for (int y = (frame.height - side) / 2; y < (frame.height + side) / 2; ++y) {
+        for (int x = (frame.width - side) / 2; x < (frame.width + side) / 2; ++x) {
+            const std::size_t at = std::size_t(y) * std::size_t(frame.width) + std::size_t(x);
+            part.pixels[at] = frame.pixels[at];
+        }
+    }
+    return part;
+}
+
 bool isSignal(const Event& e, std::uint32_t signal)
 {
     return (e.mask & FTR_STATE_SIGNAL_PROVIDED) && e.signal == signal;
@@ -126,6 +140,7 @@ private slots:
     void enrollmentReportsEverySample();
     void poorPlacementAsksForTheSampleAgain_data();
     void poorPlacementAsksForTheSampleAgain();
+    void identificationTakesAFingertip();
     void cancelWhileWaitingEndsPromptly_data();
     void cancelWhileWaitingEndsPromptly();
     void cancelAtASignal_data();
@@ -303,17 +318,23 @@ void TestFtrsim::enrollmentReportsEverySample()
 void TestFtrsim::poorPlacementAsksForTheSampleAgain_data()
 {
     QTest::addColumn<int>("shade"); // of the poor placements; 255 shows as an empty sensor
+    QTest::addColumn<int>("shown"); // side of the finger's middle square on it; 0 for none
     QTest::addColumn<int>("poorFirst");
     QTest::addColumn<std::uint32_t>("result");
     QTest::addColumn<QString>("protocol");
     const QString rest = QStringLiteral("touch 2/3,frame,take-off 2/3,touch 3/3,frame,take-off 3/3");
+    const QString againThenRest =
+        QStringLiteral("touch 1/3,frame,take-off 1/3,touch 1/3 again,frame,take-off 1/3 again,") + rest;
     QTest::newRow("blank, then good")
-        << 255 << 1 << std::uint32_t(FTR_RETCODE_OK)
+        << 255 << 0 << 1 << std::uint32_t(FTR_RETCODE_OK)
         << "touch 1/3,take-off 1/3,touch 1/3 again,frame,take-off 1/3 again," + rest;
-    QTest::newRow("smudge, then good")
-        << 128 << 1 << std::uint32_t(FTR_RETCODE_OK)
-        << "touch 1/3,frame,take-off 1/3,touch 1/3 again,frame,take-off 1/3 again," + rest;
-    QTest::newRow("three smudges") << 128 << 3 << std::uint32_t(FTR_RETCODE_NO_MORE_RETRIES)
+    QTest::newRow("smudge, then good") << 128 << 0 << 1 << std::uint32_t(FTR_RETCODE_OK) << againThenRest;
+    // Minutiae enough to compare, too few or too close together to enroll.
+    QTest::newRow("fingertip with few minutiae, then good")
+        << 255 << 100 << 1 << std::uint32_t(FTR_RETCODE_OK) << againThenRest;
+    QTest::newRow("fingertip of small area, then good")
+        << 255 << 140 << 1 << std::uint32_t(FTR_RETCODE_OK) << againThenRest;
+    QTest::newRow("three smudges") << 128 << 0 << 3 << std::uint32_t(FTR_RETCODE_NO_MORE_RETRIES)
                                    << "touch 1/3,frame,take-off 1/3,touch 1/3 again,frame,take-off 1/3 "
                                       "again,touch 1/3 again,frame,take-off 1/3 again";
 }
@@ -321,13 +342,16 @@ void TestFtrsim::poorPlacementAsksForTheSampleAgain_data()
 void TestFtrsim::poorPlacementAsksForTheSampleAgain()
 {
     QFETCH(int, shade);
+    QFETCH(int, shown);
     QFETCH(int, poorFirst);
     QFETCH(std::uint32_t, result);
     QFETCH(QString, protocol);
+    const GreyImage poor = shown > 0
+                               ? middleOf(finger(2).impression(1), shown)
+                               : GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT, std::uint8_t(shade));
     for (int i = 0; i < poorFirst; ++i) {
         std::string error;
-        QVERIFY(m_scanner->place(GreyImage(FTRSIM_FRAME_WIDTH, FTRSIM_FRAME_HEIGHT, std::uint8_t(shade)),
-                                 &error));
+        QVERIFY(m_scanner->place(poor, &error));
     }
     for (std::uint32_t impression = 1; impression <= 3; ++impression) {
         place(2, impression);
@@ -336,6 +360,20 @@ void TestFtrsim::poorPlacementAsksForTheSampleAgain()
     Template enrolled;
     QCOMPARE(enroll(&recorder, &enrolled), result);
     QCOMPARE(recorder.protocol(), protocol);
+    QCOMPARE(enrolled.empty(), result != FTR_RETCODE_OK);
+}
+
+// Only enrollment asks for more: a fingertip that could not be enrolled is still taken to compare.
+void TestFtrsim::identificationTakesAFingertip()
+{
+    std::string error;
+    QVERIFY(m_scanner->place(middleOf(finger(2).impression(1), 140), &error));
+    place(2, 4);
+    Recorder recorder;
+    Template sample;
+    QCOMPARE(takeSample(&recorder, &sample), FTRAPI_RESULT(FTR_RETCODE_OK));
+    QCOMPARE(recorder.protocol(), QStringLiteral("touch 1/1,frame,take-off 1/1"));
+    QCOMPARE(m_scanner->queued(), std::size_t(1));
 }
 
 void TestFtrsim::cancelWhileWaitingEndsPromptly_data()
@@ -521,9 +559,10 @@ void TestFtrsim::enrollmentJudgesTheSamples_data()
     QTest::newRow("another finger among them")
         << QList<std::uint32_t>{1, 2, 1} << QList<std::uint32_t>{1, 1, 2} << false
         << std::uint32_t(FTR_RETCODE_INCONSISTENT_SAMPLING);
-    // Stretched skin, wet and dry patches, creases; the last placement lifts a side off the sensor.
+    // Stretched skin, wet and dry patches, creases; the last placement lifts a side off the sensor
+    // (though not so far that it could not be enrolled, as impression 4 is).
     QTest::newRow("one finger, distorted and partly lifted")
-        << QList<std::uint32_t>{3, 3, 3} << QList<std::uint32_t>{1, 2, 4} << true
+        << QList<std::uint32_t>{3, 3, 3} << QList<std::uint32_t>{1, 2, 8} << true
         << std::uint32_t(FTR_RETCODE_OK);
     QTest::newRow("three fingers, distorted")
         << QList<std::uint32_t>{5, 6, 7} << QList<std::uint32_t>{1, 1, 1} << true
