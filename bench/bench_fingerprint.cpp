@@ -139,16 +139,37 @@ struct Enrolled
     int threshold;
 };
 
-// Enrollment as the library takes it: the first impressions, and the next in place of a sample that
-// agrees with none of the others, as often as the library asks again.
+// Enrollment as the library takes it: each sample from the next impression the quality check lets
+// through, and the next in place of a sample that agrees with none of the others, as often as the
+// library asks again. Fails when the impressions run out.
 Enrollment::Result enrollAsTheLibrary(const std::vector<std::vector<Minutia>>& impressions,
                                       std::size_t* taken)
 {
-    std::vector<std::vector<Minutia>> samples(impressions.begin(), impressions.begin() + enrolledImpressions);
-    *taken = enrolledImpressions;
+    *taken = 0;
+    const auto nextSample = [&]() -> const std::vector<Minutia>* {
+        while (*taken < impressions.size()) {
+            const std::vector<Minutia>& minutiae = impressions[(*taken)++];
+            if (SampleQuality::enrollable(minutiae)) {
+                return &minutiae;
+            }
+        }
+        return nullptr;
+    };
+    std::vector<std::vector<Minutia>> samples;
+    while (samples.size() < std::size_t(enrolledImpressions)) {
+        const std::vector<Minutia>* sample = nextSample();
+        if (!sample) {
+            return {};
+        }
+        samples.push_back(*sample);
+    }
     Enrollment::Result result = Enrollment::build(samples);
     for (int again = 0; again < Enrollment::maxRetakes && !result.consistent && result.retake; ++again) {
-        samples[*result.retake] = impressions[(*taken)++];
+        const std::vector<Minutia>* sample = nextSample();
+        if (!sample) {
+            return {};
+        }
+        samples[*result.retake] = *sample;
         result = Enrollment::build(samples);
     }
     return result;

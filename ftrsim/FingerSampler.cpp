@@ -11,9 +11,9 @@ FingerSampler::FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void*
 {
 }
 
-FingerSampler::Sample FingerSampler::take(std::uint32_t number, std::uint32_t total)
+FingerSampler::Sample FingerSampler::take(std::uint32_t number, std::uint32_t total, bool again)
 {
-    Progress progress{number, false, total};
+    Progress progress{number, again, total};
     for (int poor = 0;;) {
         FrameSource::Placement placement;
         if (const FTRAPI_RESULT waited = waitForPlacement(progress, &placement); waited != FTR_RETCODE_OK) {

@@ -34,8 +34,8 @@ public:
 
     FingerSampler(FrameSource& source, FTR_CB_CONTROL callback, void* context, Purpose purpose);
 
-    // Sample `number` (from 1) of `total`.
-    Sample take(std::uint32_t number, std::uint32_t total);
+    // Sample `number` (from 1) of `total`; `again` when it replaces one taken before.
+    Sample take(std::uint32_t number, std::uint32_t total, bool again = false);
 
 private:
     struct Progress

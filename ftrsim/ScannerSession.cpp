@@ -200,7 +200,18 @@ FTRAPI_RESULT ScannerSession::enroll(void* context, std::uint32_t purpose, FTR_D
         }
         samples.push_back(std::move(taken.minutiae));
     }
-    const engine::Enrollment::Result result = engine::Enrollment::build(samples);
+    engine::Enrollment::Result result = engine::Enrollment::build(samples);
+    // A sample that agrees with none of the others, while they agree, is taken again in its place.
+    for (int again = 0; again < engine::Enrollment::maxRetakes && !result.consistent && result.retake;
+         ++again) {
+        const std::size_t replaced = *result.retake;
+        FingerSampler::Sample taken = sampler.take(std::uint32_t(replaced + 1), settings.models(), true);
+        if (taken.result != FTR_RETCODE_OK) {
+            return taken.result;
+        }
+        samples[replaced] = std::move(taken.minutiae);
+        result = engine::Enrollment::build(samples);
+    }
     if (!result.consistent) {
         return FTR_RETCODE_INCONSISTENT_SAMPLING;
     }

@@ -556,8 +556,14 @@ void TestFtrsim::enrollmentJudgesTheSamples_data()
     QTest::addColumn<QList<std::uint32_t>>("impressions");
     QTest::addColumn<bool>("realistic");
     QTest::addColumn<std::uint32_t>("result");
-    QTest::newRow("another finger among them")
-        << QList<std::uint32_t>{1, 2, 1} << QList<std::uint32_t>{1, 1, 2} << false
+    QTest::newRow("three fingers") << QList<std::uint32_t>{1, 2, 3} << QList<std::uint32_t>{1, 1, 1} << false
+                                   << std::uint32_t(FTR_RETCODE_INCONSISTENT_SAMPLING);
+    // The sample of another finger is asked again, and the placement taken again replaces it.
+    QTest::newRow("another finger among them, taken again")
+        << QList<std::uint32_t>{1, 2, 1, 1} << QList<std::uint32_t>{1, 1, 2, 3} << false
+        << std::uint32_t(FTR_RETCODE_OK);
+    QTest::newRow("another finger among them whenever taken again")
+        << QList<std::uint32_t>{1, 2, 1, 2, 3} << QList<std::uint32_t>{1, 1, 2, 2, 1} << false
         << std::uint32_t(FTR_RETCODE_INCONSISTENT_SAMPLING);
     // Stretched skin, wet and dry patches, creases; the last placement lifts a side off the sensor
     // (though not so far that it could not be enrolled, as impression 4 is).
