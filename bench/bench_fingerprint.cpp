@@ -558,25 +558,31 @@ double readingPass(const std::vector<std::vector<std::uint8_t>>& stored)
 }
 
 // One sample against 1,000 stored three-sample templates of the real sets, each read from its bytes
-// as the library does.
+// as the library does: the sample's own finger enrolled once, last, among the other fingers enrolled
+// again and again from other impressions.
 void timing(const std::vector<FingerSet>& sets)
 {
-    std::vector<const std::vector<std::vector<Minutia>>*> fingers;
+    std::vector<const std::vector<std::vector<Minutia>>*> others;
     for (const FingerSet& set : sets) {
-        for (const auto& finger : set.minutiae) {
-            fingers.push_back(&finger);
+        for (std::size_t f = 0; f < set.minutiae.size(); ++f) {
+            if (!sameFinger(set, f, sets.front(), 0)) {
+                others.push_back(&set.minutiae[f]);
+            }
         }
     }
-    std::vector<std::vector<std::uint8_t>> stored;
-    for (std::size_t k = 0; stored.size() < 1000; ++k) {
-        const auto& own = *fingers[k % fingers.size()];
+    const auto enrolled = [](const std::vector<std::vector<Minutia>>& own, std::size_t from) {
         std::vector<std::vector<Minutia>> samples;
         for (std::size_t i = 0; i < std::size_t(enrolledImpressions); ++i) {
-            samples.push_back(own[(i + k / fingers.size()) % own.size()]);
+            samples.push_back(own[(i + from) % own.size()]);
         }
-        stored.push_back(FingerTemplate::toBytes(samples));
+        return FingerTemplate::toBytes(samples);
+    };
+    std::vector<std::vector<std::uint8_t>> stored;
+    for (std::size_t k = 0; stored.size() < 999; ++k) {
+        stored.push_back(enrolled(*others[k % others.size()], k / others.size()));
     }
-    MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(fingers.front()->back());
+    stored.push_back(enrolled(sets.front().minutiae.front(), 0));
+    MinutiaeMatcher::Prepared probe = MinutiaeMatcher::prepare(sets.front().minutiae.front().back());
     MinutiaeMatcher::index(probe);
     const int threshold = MatchThreshold::forMeasure(207, FingerTemplate::maxSamples);
     // The fastest of a few passes: a machine shared with other work only ever adds time.

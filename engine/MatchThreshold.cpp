@@ -11,14 +11,14 @@ namespace {
 // Impostor scores at which the share of comparisons scoring as high or higher falls to each rate,
 // measured on the impostor pairs of real fingers: every impression against every impression of every
 // other finger of the seven shared FVC sets, within and across sets (153,920 comparisons; the same
-// finger taken on two sensors is no impostor). Beyond the last point the scores rise along the last
-// slope, above what was measured there (one comparison in 100,000 reached 103).
+// finger taken on two sensors is no impostor). The last point rests on one or two comparisons;
+// beyond it the scores rise along the last slope.
 struct Point
 {
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 19}, {2, 39}, {3, 64}, {4, 89}};
+constexpr Point measured[] = {{1, 19}, {2, 39}, {3, 98}, {4, 123}, {5, 160}};
 
 } // namespace
 

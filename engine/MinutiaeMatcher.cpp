@@ -63,6 +63,12 @@ constexpr int minimumRefined = 4;
 constexpr int aroundCount = 16;
 constexpr int aroundNeeded = 6;
 constexpr std::size_t aroundKept = 4;
+// A quick comparison scoring this much asks the cylinders of both sets for a second opinion, which
+// adds their likeness, this many for cylinders alike in full: they tell apart distorted prints of
+// one finger that the pairing alone scores as low as two fingers. Below it the pairing tells two
+// fingers apart on its own, and the cylinders would cost more than the rest of the comparison.
+constexpr int secondOpinionFrom = 40;
+constexpr double cylinderWeight = 2000;
 
 int toSteps(float radians)
 {
@@ -686,6 +692,7 @@ MinutiaeMatcher::Prepared MinutiaeMatcher::prepare(const std::vector<Minutia>& m
 
 void MinutiaeMatcher::index(Prepared& prepared)
 {
+    prepared.cylinders = CylinderCodes::of(prepared.minutiae);
     prepared.columnStart = columnStarts(prepared.minutiae);
     if (!prepared.minutiae.empty()) {
         const auto [lowest, highest] =
@@ -794,7 +801,14 @@ int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, Search search)
         index(indexed);
         return score(indexed, b, search);
     }
-    return score(a, b, align(a, b, search));
+    const int paired = score(a, b, align(a, b, search));
+    if (search == Search::Thorough || paired < secondOpinionFrom) {
+        return paired;
+    }
+    const double alike = b.cylinders.empty()
+                             ? CylinderCodes::similarity(a.cylinders, CylinderCodes::of(b.minutiae))
+                             : CylinderCodes::similarity(a.cylinders, b.cylinders);
+    return paired + int(std::lround(cylinderWeight * alike));
 }
 
 int MinutiaeMatcher::score(const Prepared& a, const Prepared& b, const Alignment& alignment)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CylinderCodes.h"
 #include "Minutia.h"
 
 #include <array>
@@ -51,8 +52,9 @@ public:
         std::vector<std::array<Neighbour, neighbourCount>> neighbours;
         std::vector<std::uint16_t> lookupStart; // empty until indexed
         std::vector<std::uint8_t> lookupMinutiae;
-        std::vector<std::uint16_t> columnStart; // per pixel column, for finding minutiae by x
-        float lowestY = 0, highestY = 0;        // of the minutiae, once indexed
+        std::vector<std::uint16_t> columnStart;         // per pixel column, for finding minutiae by x
+        float lowestY = 0, highestY = 0;                // of the minutiae, once indexed
+        std::vector<CylinderCodes::Cylinder> cylinders; // once indexed
     };
 
     // How one set was laid onto another: x' = cosine x - sine y + shiftX, y' = sine x + cosine y +
@@ -88,7 +90,8 @@ public:
     // Builds the index that makes `score(indexed, other)` fast.
     static void index(Prepared& prepared);
     // 0 for nothing in common, larger for more closely paired minutiae relative to those of both sets
-    // that lie where the two overlap.
+    // that lie where the two overlap. A quick comparison that already looks like one finger adds how
+    // alike the cylinders of both sets are.
     static int score(const Prepared& a, const Prepared& b, Search search = Search::Quick);
     // The same for an alignment already found by `align(a, b)`.
     static int score(const Prepared& a, const Prepared& b, const Alignment& alignment);
