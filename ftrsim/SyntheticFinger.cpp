@@ -79,9 +79,9 @@ SyntheticFinger::SyntheticFinger(std::uint32_t finger) : m_finger(finger)
         m_deltas.push_back({cx + random.uniform(-10, 10), cy + random.uniform(55, 80)});
     }
     for (auto& wave : m_wave) {
-        wave[0] = random.uniform(0.03, 0.09);  // amplitude in radians
-        wave[1] = random.uniform(0.006, 0.02); // across
-        wave[2] = random.uniform(0.006, 0.02); // down
+        wave[0] = random.uniform(0.15, 0.3);   // amplitude in radians
+        wave[1] = random.uniform(0.008, 0.03); // across
+        wave[2] = random.uniform(0.008, 0.03); // down
         wave[3] = random.uniform(0, 2 * pi);   // phase
     }
     growRidges();
