@@ -61,27 +61,28 @@ SyntheticFinger::SyntheticFinger(std::uint32_t finger) : m_finger(finger)
     m_period = random.uniform(8.2, 10.2);
     const double cx = canvasCentreX + random.uniform(-25, 25);
     const double cy = canvasCentreY + random.uniform(-50, 10);
-    const int kind = int(random.next() % 10);
-    if (kind < 4) { // loop, opening to either side
+    // Pattern classes about as common as among real fingers: mostly loops, few arches.
+    const int kind = int(random.next() % 40);
+    if (kind < 26) { // loop, opening to either side
         const double side = kind % 2 == 0 ? 1.0 : -1.0;
         m_cores.push_back({cx, cy});
         m_deltas.push_back({cx + side * random.uniform(60, 110), cy + random.uniform(90, 150)});
-    } else if (kind < 7) { // whorl
+    } else if (kind < 37) { // whorl
         const double gap = random.uniform(15, 35);
         m_cores.push_back({cx + random.uniform(-12, 12), cy - gap / 2});
         m_cores.push_back({cx + random.uniform(-12, 12), cy + gap / 2});
         m_deltas.push_back({cx - random.uniform(80, 120), cy + random.uniform(100, 150)});
         m_deltas.push_back({cx + random.uniform(80, 120), cy + random.uniform(100, 150)});
-    } else if (kind < 9) { // plain arch
+    } else if (kind < 39) { // plain arch
         m_archAmplitude = random.uniform(0.6, 1.2);
     } else { // tented arch
         m_cores.push_back({cx, cy + 10});
         m_deltas.push_back({cx + random.uniform(-10, 10), cy + random.uniform(55, 80)});
     }
     for (auto& wave : m_wave) {
-        wave[0] = random.uniform(0.03, 0.09);  // amplitude in radians
-        wave[1] = random.uniform(0.006, 0.02); // across
-        wave[2] = random.uniform(0.006, 0.02); // down
+        wave[0] = random.uniform(0.15, 0.3);   // amplitude in radians
+        wave[1] = random.uniform(0.008, 0.03); // across
+        wave[2] = random.uniform(0.008, 0.03); // down
         wave[3] = random.uniform(0, 2 * pi);   // phase
     }
     growRidges();

@@ -44,7 +44,9 @@ private:
     std::vector<Point> m_cores;
     std::vector<Point> m_deltas;
     double m_archAmplitude = 0.0;
-    double m_wave[3][4] = {};
+    // Each finger bends its ridge flow its own way: without, fingers of one pattern class share
+    // where their ridges turn and minutiae lie, and pair by chance.
+    double m_wave[8][4] = {};
     std::vector<float> m_master; // +1 on a ridge, -1 in a valley
 };
 
