@@ -26,6 +26,13 @@ using Template = std::vector<std::uint8_t>;
 
 namespace {
 
+// The score of the minutiae pairing alone, before the cylinders' second opinion: what the pairing's
+// own rules decide.
+int pairingScore(const engine::MinutiaeMatcher::Prepared& a, const engine::MinutiaeMatcher::Prepared& b)
+{
+    return engine::MinutiaeMatcher::score(a, b, engine::MinutiaeMatcher::align(a, b));
+}
+
 struct Event
 {
     std::uint32_t mask;
@@ -856,8 +863,8 @@ void TestFtrsim::unlikeTypesPairForLess()
         m.type = m.type == Minutia::Ending ? Minutia::Bifurcation : Minutia::Ending;
     }
     const MinutiaeMatcher::Prepared original = MinutiaeMatcher::prepare(found);
-    const int inPlace = MinutiaeMatcher::score(original, original);
-    const int unlike = MinutiaeMatcher::score(original, MinutiaeMatcher::prepare(swapped));
+    const int inPlace = pairingScore(original, original);
+    const int unlike = pairingScore(original, MinutiaeMatcher::prepare(swapped));
     QVERIFY2(unlike < inPlace * 2 / 3, qPrintable(QStringLiteral("%1 against %2").arg(unlike).arg(inPlace)));
     QVERIFY2(unlike > inPlace / 4, qPrintable(QStringLiteral("%1 against %2").arg(unlike).arg(inPlace)));
 }
@@ -880,8 +887,8 @@ void TestFtrsim::unevenStretchStillPairs()
         m.x += 0.15f * std::max(0.0f, m.y - middle);
     }
     const MinutiaeMatcher::Prepared original = MinutiaeMatcher::prepare(found);
-    const int inPlace = MinutiaeMatcher::score(original, original);
-    const int bent = MinutiaeMatcher::score(original, MinutiaeMatcher::prepare(stretched));
+    const int inPlace = pairingScore(original, original);
+    const int bent = pairingScore(original, MinutiaeMatcher::prepare(stretched));
     QVERIFY2(bent > inPlace * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(bent).arg(inPlace)));
 }
 
@@ -937,8 +944,8 @@ void TestFtrsim::crowdedPairsCountForLess()
     const MinutiaeMatcher::Prepared spread = MinutiaeMatcher::prepare(found);
     const MinutiaeMatcher::Prepared crowded = MinutiaeMatcher::prepare(squeezed);
     QCOMPARE(MinutiaeMatcher::align(crowded, crowded).paired, int(found.size()));
-    const int whole = MinutiaeMatcher::score(spread, spread);
-    const int small = MinutiaeMatcher::score(crowded, crowded);
+    const int whole = pairingScore(spread, spread);
+    const int small = pairingScore(crowded, crowded);
     QVERIFY2(small < whole * 5 / 6, qPrintable(QStringLiteral("%1 against %2").arg(small).arg(whole)));
 }
 
@@ -998,8 +1005,8 @@ void TestFtrsim::doubtfulMinutiaeWeighLess()
         return MinutiaeMatcher::prepare(print);
     };
     const MinutiaeMatcher::Prepared original = MinutiaeMatcher::prepare(found);
-    const int clear = MinutiaeMatcher::score(original, withFalseOnes(1.0f));
-    const int doubtful = MinutiaeMatcher::score(original, withFalseOnes(0.1f));
+    const int clear = pairingScore(original, withFalseOnes(1.0f));
+    const int doubtful = pairingScore(original, withFalseOnes(0.1f));
     QVERIFY2(doubtful > clear * 5 / 4, qPrintable(QStringLiteral("%1 against %2").arg(doubtful).arg(clear)));
 }
 
