@@ -78,6 +78,8 @@ void TestRealFingers::laterImpressionsIdentifyOnlyTheirFinger_data()
     QTest::newRow("optical") << QStringLiteral("fvc2002_DB1") << QList<int>{101, 102, 104, 106};
     QTest::newRow("capacitive") << QStringLiteral("fvc2000_DB2") << QList<int>{102, 104, 106, 107};
     QTest::newRow("large optical") << QStringLiteral("fvc2000_DB3") << QList<int>{101, 102, 104, 106};
+    QTest::newRow("distorted, dry and wet")
+        << QStringLiteral("fvc2004_DB1") << QList<int>{104, 105, 106, 107};
 }
 
 // Each finger enrolled from its first three impressions, as the station enrolls; every later
