@@ -508,6 +508,12 @@ void calibration(std::vector<int> real, const std::vector<int>& synthetic,
 {
     std::sort(real.begin(), real.end());
     printTail("calibration on real fingers", real);
+    // The points of the measure table: the real score at each half decade of false-match rate.
+    std::printf("  real score at rate 10^-d:");
+    for (double decades = 1; decades <= 5; decades += 0.5) {
+        std::printf(" d=%.1f %d", decades, scoreAtShare(real, std::pow(10.0, -decades)));
+    }
+    std::printf("\n");
     if (!synthetic.empty()) {
         printTail("check on synthetic fingers", synthetic);
     }

@@ -12,13 +12,16 @@ namespace {
 // measured on the impostor pairs of real fingers: every impression against every impression of every
 // other finger of the seven shared FVC sets, within and across sets (153,920 comparisons; the same
 // finger taken on two sensors is no impostor). The last point rests on one or two comparisons;
-// beyond it the scores rise along the last slope.
+// beyond it the scores rise as they did over the last measured decade.
 struct Point
 {
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 19}, {2, 39}, {3, 98}, {4, 123}, {5, 160}};
+constexpr Point measured[] = {{1, 19},    {1.5, 29}, {2, 39},    {2.5, 84}, {3, 98},
+                              {3.5, 113}, {4, 123},  {4.5, 139}, {5, 160}};
+constexpr const Point& last = measured[std::size(measured) - 1];
+constexpr double risePerDecadeBeyond = last.score - measured[std::size(measured) - 3].score;
 
 } // namespace
 
@@ -34,12 +37,12 @@ int MatchThreshold::forMeasure(long measure, std::size_t comparisons)
     if (decades <= measured[0].decades) {
         return int(measured[0].score);
     }
-    // Between two measured points, and beyond the last along the last slope.
+    if (decades >= last.decades) {
+        return int(std::ceil(last.score + (decades - last.decades) * risePerDecadeBeyond - 1e-9));
+    }
+    // Between two measured points.
     const Point* upper = std::find_if(std::begin(measured), std::end(measured),
                                       [decades](const Point& p) { return p.decades >= decades; });
-    if (upper == std::end(measured)) {
-        upper = std::end(measured) - 1;
-    }
     const Point& lower = *(upper - 1);
     const double slope = (upper->score - lower.score) / (upper->decades - lower.decades);
     return int(std::ceil(lower.score + (decades - lower.decades) * slope - 1e-9));

@@ -1,5 +1,8 @@
 #include "MinutiaeMatcher.h"
 
+#include "AngleSteps.h"
+#include "NeighbourIndex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -8,11 +11,7 @@ namespace engine {
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
-constexpr float stepsPerRadian = 128.0f / pi;
-constexpr float distanceTolerance = 8.0f;
-constexpr float angleTolerance = 0.35f * stepsPerRadian;
-constexpr float likenessCutoff = 1.5f;
+constexpr float stepsPerRadian = AngleSteps::perRadian;
 // A quick search takes the most alike of the voted pairs, however weakly alike: prints with few
 // minutiae have few alike neighbourhoods, and the right root may be one of them.
 constexpr int quickRoots = 12;
@@ -69,103 +68,6 @@ constexpr std::size_t aroundKept = 4;
 // fingers apart on its own, and the cylinders would cost more than the rest of the comparison.
 constexpr int secondOpinionFrom = 40;
 constexpr double cylinderWeight = 2000;
-
-int toSteps(float radians)
-{
-    return int(std::lround(radians * stepsPerRadian)) & 255;
-}
-
-// Difference of two angles, in steps, from 0 to 128 (half a circle).
-int angleGap(int a, int b)
-{
-    const int d = (a - b) & 255;
-    return std::min(d, 256 - d);
-}
-
-using Neighbourhood = std::array<MinutiaeMatcher::Neighbour, MinutiaeMatcher::neighbourCount>;
-
-constexpr int distanceBins = 16;
-constexpr int angleBins = 16;
-constexpr float distanceBinWidth = 6.0f;
-
-int distanceBin(float distance)
-{
-    return std::min(distanceBins - 1, int(distance / distanceBinWidth));
-}
-
-int bucketOf(int distance, int direction, int turn)
-{
-    return (distance * angleBins + (direction & (angleBins - 1))) * angleBins + (turn & (angleBins - 1));
-}
-
-int bucketOf(const MinutiaeMatcher::Neighbour& n)
-{
-    return bucketOf(distanceBin(n.distance), n.direction * angleBins / 256, n.turn * angleBins / 256);
-}
-
-// A neighbour is looked up in its own coarse bucket and the nearer neighbouring ones; which those
-// are follows from its angles at twice the coarse resolution.
-constexpr int lookupAngles = 2 * angleBins;
-constexpr int lookupKeys = distanceBins * lookupAngles * lookupAngles;
-
-int lookupKeyOf(const MinutiaeMatcher::Neighbour& n)
-{
-    return (distanceBin(n.distance) * lookupAngles + n.direction * lookupAngles / 256) * lookupAngles +
-           n.turn * lookupAngles / 256;
-}
-
-// The coarse buckets a lookup key reads, in the order the votes are counted.
-template <typename Visit> void forEachBucket(int key, Visit visit)
-{
-    const int d = key / (lookupAngles * lookupAngles);
-    const int fineDirection = key / lookupAngles % lookupAngles, fineTurn = key % lookupAngles;
-    const int direction = fineDirection / 2, turn = fineTurn / 2;
-    const int directionSide = fineDirection % 2 == 0 ? -1 : 1, turnSide = fineTurn % 2 == 0 ? -1 : 1;
-    for (int dd = std::max(0, d - 1); dd <= std::min(distanceBins - 1, d + 1); ++dd) {
-        for (const int di : {0, directionSide}) {
-            for (const int ti : {0, turnSide}) {
-                visit(bucketOf(dd, direction + di, turn + ti));
-            }
-        }
-    }
-}
-
-// How alike the neighbourhoods of two minutiae are, from 0 to neighbourCount.
-float likeness(const Neighbourhood& a, const Neighbourhood& b)
-{
-    constexpr int count = MinutiaeMatcher::neighbourCount;
-    // `b` laid out by field, so that the costs against all its neighbours are figured at once.
-    float distances[count];
-    int directions[count], turns[count];
-    for (int j = 0; j < count; ++j) {
-        distances[j] = b[std::size_t(j)].distance;
-        directions[j] = b[std::size_t(j)].direction;
-        turns[j] = b[std::size_t(j)].turn;
-    }
-    float total = 0;
-    unsigned used = 0;
-    for (const auto& na : a) {
-        float gains[count];
-        for (int j = 0; j < count; ++j) {
-            const float spread = std::fabs(na.distance - distances[j]) / distanceTolerance;
-            const int gaps = angleGap(na.direction, directions[j]) + angleGap(na.turn, turns[j]);
-            gains[j] = likenessCutoff - (spread + float(gaps) / angleTolerance);
-        }
-        float best = 0;
-        int bestIndex = -1;
-        for (int j = 0; j < count; ++j) {
-            if (!((used >> j) & 1u) && gains[j] > best) {
-                best = gains[j];
-                bestIndex = j;
-            }
-        }
-        if (bestIndex >= 0) {
-            used |= 1u << bestIndex;
-            total += best / likenessCutoff;
-        }
-    }
-    return total;
-}
 
 struct Candidate
 {
@@ -346,7 +248,7 @@ void pairPlaced(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepa
                 continue;
             }
             const auto index = std::size_t(i - aFirst);
-            const int turned = angleGap(aAngles[index], angle);
+            const int turned = AngleSteps::gap(aAngles[index], angle);
             if (turned <= pairAngleSteps) {
                 const float gap = std::sqrt(ex * ex + ey * ey);
                 candidates.push_back(
@@ -454,7 +356,7 @@ int pairedAround(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prep
              ++i) {
             const float ex = i->x - x, ey = i->y - y;
             if (ex * ex + ey * ey <= tolerance * tolerance &&
-                angleGap(a.angles[std::size_t(i - aFirst)], angle) <= pairAngleSteps) {
+                AngleSteps::gap(a.angles[std::size_t(i - aFirst)], angle) <= pairAngleSteps) {
                 ++found;
                 break;
             }
@@ -474,7 +376,7 @@ int agreeingRoots(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Pre
         const float dx = x - a.minutiae[ia].x, dy = y - a.minutiae[ia].y;
         const int angle = (b.angles[ib] + alignment.turn) & 255;
         if (dx * dx + dy * dy <= agreementReach * agreementReach &&
-            angleGap(a.angles[ia], angle) <= pairAngleSteps) {
+            AngleSteps::gap(a.angles[ia], angle) <= pairAngleSteps) {
             ++agreeing;
         }
     }
@@ -604,36 +506,6 @@ std::pair<float, float> sharedCounts(const MinutiaeMatcher::Prepared& a, const s
     return {sharedInA, sharedLaid};
 }
 
-// The minutiae whose neighbours fall in each coarse bucket, a minutia once per neighbour.
-struct Buckets
-{
-    std::vector<std::uint16_t> start;
-    std::vector<std::uint8_t> minutiae;
-};
-
-Buckets bucketsOf(const std::vector<Neighbourhood>& neighbours)
-{
-    constexpr int buckets = distanceBins * angleBins * angleBins;
-    Buckets result;
-    result.start.assign(buckets + 1, 0);
-    for (const Neighbourhood& neighbourhood : neighbours) {
-        for (const MinutiaeMatcher::Neighbour& n : neighbourhood) {
-            ++result.start[std::size_t(bucketOf(n)) + 1];
-        }
-    }
-    for (int b = 0; b < buckets; ++b) {
-        result.start[std::size_t(b) + 1] += result.start[std::size_t(b)];
-    }
-    result.minutiae.assign(result.start.back(), 0);
-    std::vector<std::uint16_t> fill(result.start.begin(), result.start.end() - 1);
-    for (std::size_t i = 0; i < neighbours.size(); ++i) {
-        for (const MinutiaeMatcher::Neighbour& n : neighbours[i]) {
-            result.minutiae[fill[std::size_t(bucketOf(n))]++] = std::uint8_t(i);
-        }
-    }
-    return result;
-}
-
 // Where each pixel column starts in minutiae sorted by x; the first column also holds everything
 // left of the frame, the last everything right of what a template can hold.
 std::vector<std::uint16_t> columnStarts(const std::vector<Minutia>& sorted)
@@ -665,28 +537,9 @@ MinutiaeMatcher::Prepared MinutiaeMatcher::prepare(const std::vector<Minutia>& m
               [](const Minutia& l, const Minutia& r) { return l.x < r.x; });
     const std::vector<Minutia>& sorted = prepared.minutiae;
     for (const Minutia& m : sorted) {
-        prepared.angles.push_back(toSteps(m.angle));
+        prepared.angles.push_back(AngleSteps::of(m.angle));
     }
-    std::vector<std::pair<float, std::size_t>> byDistance;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        byDistance.clear();
-        for (std::size_t j = 0; j < sorted.size(); ++j) {
-            if (j != i) {
-                const float dx = sorted[j].x - sorted[i].x, dy = sorted[j].y - sorted[i].y;
-                byDistance.emplace_back(std::sqrt(dx * dx + dy * dy), j);
-            }
-        }
-        std::partial_sort(byDistance.begin(), byDistance.begin() + neighbourCount, byDistance.end());
-        Neighbourhood neighbours{};
-        for (int k = 0; k < neighbourCount; ++k) {
-            const std::size_t j = byDistance[std::size_t(k)].second;
-            const float line = std::atan2(sorted[j].y - sorted[i].y, sorted[j].x - sorted[i].x);
-            neighbours[std::size_t(k)] = {byDistance[std::size_t(k)].first,
-                                          (toSteps(line) - prepared.angles[i]) & 255,
-                                          (prepared.angles[j] - prepared.angles[i]) & 255};
-        }
-        prepared.neighbours.push_back(neighbours);
-    }
+    prepared.neighbours = NeighbourIndex::of(sorted, prepared.angles);
     return prepared;
 }
 
@@ -701,18 +554,7 @@ void MinutiaeMatcher::index(Prepared& prepared)
         prepared.lowestY = lowest->y;
         prepared.highestY = highest->y;
     }
-    const Buckets buckets = bucketsOf(prepared.neighbours);
-    // Each lookup key lists, in order, what its buckets hold: one read per neighbour when comparing.
-    prepared.lookupStart.assign(lookupKeys + 1, 0);
-    prepared.lookupMinutiae.clear();
-    for (int key = 0; key < lookupKeys; ++key) {
-        forEachBucket(key, [&](int bucket) {
-            prepared.lookupMinutiae.insert(prepared.lookupMinutiae.end(),
-                                           buckets.minutiae.begin() + buckets.start[std::size_t(bucket)],
-                                           buckets.minutiae.begin() + buckets.start[std::size_t(bucket) + 1]);
-        });
-        prepared.lookupStart[std::size_t(key) + 1] = std::uint16_t(prepared.lookupMinutiae.size());
-    }
+    NeighbourIndex::build(prepared);
 }
 
 MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepared& b, Search search)
@@ -728,14 +570,15 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     }
     Scratch& scratch = scratchSpace();
     const auto plausibleTurn = [&a, &b](std::size_t i, std::size_t j) {
-        return angleGap(a.angles[i], b.angles[j]) <= maxTurnSteps;
+        return AngleSteps::gap(a.angles[i], b.angles[j]) <= maxTurnSteps;
     };
     if (search == Search::Thorough) {
         Roots roots(scratch.roots, thoroughRoots, thoroughLikeness);
         for (std::size_t i = 0; i < a.minutiae.size(); ++i) {
             for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
                 if (plausibleTurn(i, j)) {
-                    roots.consider(likeness(a.neighbours[i], b.neighbours[j]), int(i), int(j));
+                    roots.consider(NeighbourIndex::likeness(a.neighbours[i], b.neighbours[j]), int(i),
+                                   int(j));
                 }
             }
         }
@@ -745,11 +588,12 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
         scratch.votes.assign(a.minutiae.size() * b.minutiae.size(), 0);
         for (std::size_t j = 0; j < b.minutiae.size(); ++j) {
             for (const Neighbour& n : b.neighbours[j]) {
-                const auto key = std::size_t(lookupKeyOf(n));
+                const auto key = std::size_t(NeighbourIndex::lookupKeyOf(n));
                 for (int k = a.lookupStart[key]; k < a.lookupStart[key + 1]; ++k) {
                     const std::size_t i = a.lookupMinutiae[std::size_t(k)];
                     if (++scratch.votes[i * b.minutiae.size() + j] == 2 && plausibleTurn(i, j)) {
-                        roots.consider(likeness(a.neighbours[i], b.neighbours[j]), int(i), int(j));
+                        roots.consider(NeighbourIndex::likeness(a.neighbours[i], b.neighbours[j]), int(i),
+                                       int(j));
                     }
                 }
             }

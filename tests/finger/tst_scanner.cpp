@@ -238,10 +238,10 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(engine::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(engine::MatchThreshold::falseMatchRate(lenient) >
             engine::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(engine::MatchThreshold::forMeasure(lenient), 50);
+    QCOMPARE(engine::MatchThreshold::forMeasure(lenient), 56);
     QCOMPARE(engine::MatchThreshold::forMeasure(standard), 123);
     // A template of three samples gives another finger three chances.
-    QCOMPARE(engine::MatchThreshold::forMeasure(standard, 3), 141);
+    QCOMPARE(engine::MatchThreshold::forMeasure(standard, 3), 139);
     // Down the list ("Max" aside) each measure asks a rarer false match and no lower a score.
     for (int i = 1; i + 1 < M2PNUM; ++i) {
         const long looser = measureValue(M2PArray[i - 1]), stricter = measureValue(M2PArray[i]);
