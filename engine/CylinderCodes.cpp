@@ -1,5 +1,7 @@
 #include "CylinderCodes.h"
 
+#include "AngleSteps.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -9,29 +11,36 @@ namespace engine {
 
 namespace {
 
-constexpr float pi = 3.14159265358979f;
+// The published parameters: the cylinder's radius and cells, the spread in place and direction of a
+// neighbour's contribution, and the contribution that sets a cell's bit.
+constexpr float pi = AngleSteps::pi;
 constexpr float radius = 70.0f;
 constexpr float cellSize = 2 * radius / float(CylinderCodes::cellsAcross);
 constexpr float placeSigma = 28.0f / 3.0f;
 constexpr float directionSigma = 2 * pi / 9;
 constexpr float sectionWidth = 2 * pi / float(CylinderCodes::sections);
 constexpr float setAbove = 0.01f;
+// A cell farther than this from every minutia lies where the print was not taken; a cylinder with
+// too few cells where it was, or too few neighbours, says too little to compare.
 constexpr float coverReach = 50.0f;
 constexpr int leastNeighbours = 2;
 constexpr float leastValidShare = 0.75f;
+// Two cylinders compare on the cells valid in both, when enough are; minutiae turned more than a
+// quarter circle against each other are no pair.
 constexpr float leastMatchableShare = 0.6f;
 constexpr int maxTurnSteps = 64;
+// The likeness is the mean of this many best pairs after relaxation, more for sets of more minutiae.
 constexpr int leastPairs = 4, mostPairs = 12;
 constexpr double pairsMiddle = 20, pairsSteepness = 0.4;
+// Relaxation: rounds, and how far two pairs may disagree in distance (pixels) and in the angles
+// between them (radians) and still support each other.
+constexpr int relaxationRounds = 5;
+constexpr double distanceMiddle = 5, distanceSteepness = -1.6;
+constexpr double angleMiddle = pi / 12, angleSteepness = -30;
 
 float wrapped(float angle)
 {
     return angle - 2 * pi * std::floor((angle + pi) / (2 * pi));
-}
-
-int steps(float radians)
-{
-    return int(std::lround(radians * 128.0f / pi)) & 255;
 }
 
 // The share of a neighbour's direction, `gap` off a section's middle, that falls in the section.
@@ -61,8 +70,7 @@ int cellsInCircle()
 
 double similarityOf(const CylinderCodes::Cylinder& a, const CylinderCodes::Cylinder& b, int leastMatchable)
 {
-    const int turn = (a.angle - b.angle) & 255;
-    if (std::min(turn, 256 - turn) > maxTurnSteps) {
+    if (AngleSteps::gap(a.angle, b.angle) > maxTurnSteps) {
         return 0;
     }
     int common = 0, setA = 0, setB = 0, differ = 0;
@@ -154,7 +162,7 @@ std::optional<CylinderCodes::Cylinder> cylinderOf(const std::vector<Minutia>& mi
     }
     const Minutia& m = minutiae[described];
     CylinderCodes::Cylinder cylinder;
-    cylinder.angle = steps(m.angle);
+    cylinder.angle = AngleSteps::of(m.angle);
     cylinder.x = m.x;
     cylinder.y = m.y;
     cylinder.radians = m.angle;
@@ -177,6 +185,92 @@ std::optional<CylinderCodes::Cylinder> cylinderOf(const std::vector<Minutia>& mi
     return cylinder;
 }
 
+struct Pair
+{
+    double alike;
+    std::size_t a, b;
+};
+
+// The most alike pairs of cylinders, each minutia in one, as many as the smaller set has.
+std::vector<Pair> mostAlikePairs(const std::vector<CylinderCodes::Cylinder>& a,
+                                 const std::vector<CylinderCodes::Cylinder>& b)
+{
+    static const int leastMatchable =
+        int(leastMatchableShare * float(cellsInCircle() * CylinderCodes::sections));
+    std::vector<Pair> all;
+    all.reserve(a.size() * b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            const double alike = similarityOf(a[i], b[j], leastMatchable);
+            if (alike > 0) {
+                all.push_back({alike, i, j});
+            }
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const Pair& l, const Pair& r) { return l.alike > r.alike; });
+    const std::size_t wanted = std::min(a.size(), b.size());
+    std::vector<Pair> pairs;
+    std::vector<bool> usedA(a.size()), usedB(b.size());
+    for (const Pair& p : all) {
+        if (pairs.size() == wanted) {
+            break;
+        }
+        if (!usedA[p.a] && !usedB[p.b]) {
+            usedA[p.a] = usedB[p.b] = true;
+            pairs.push_back(p);
+        }
+    }
+    return pairs;
+}
+
+// How well two pairs agree, from 0 to 1: the distance between their minutiae, the angle between
+// their directions and the direction of the line joining them, each the same in both sets.
+double agreement(const CylinderCodes::Cylinder& at, const CylinderCodes::Cylinder& ak,
+                 const CylinderCodes::Cylinder& bt, const CylinderCodes::Cylinder& bk)
+{
+    const auto squash = [](double v, double middle, double steepness) {
+        return 1 / (1 + std::exp(-steepness * (v - middle)));
+    };
+    const auto turnGap = [](float x, float y) { return std::fabs(double(wrapped(x - y))); };
+    const double distances =
+        std::fabs(std::hypot(at.x - ak.x, at.y - ak.y) - std::hypot(bt.x - bk.x, bt.y - bk.y));
+    const double directions = turnGap(wrapped(at.radians - ak.radians), wrapped(bt.radians - bk.radians));
+    const double lines = turnGap(wrapped(at.radians - std::atan2(at.y - ak.y, at.x - ak.x)),
+                                 wrapped(bt.radians - std::atan2(bt.y - bk.y, bt.x - bk.x)));
+    return squash(distances, distanceMiddle, distanceSteepness) *
+           squash(directions, angleMiddle, angleSteepness) * squash(lines, angleMiddle, angleSteepness);
+}
+
+// Relaxation: each pair keeps its likeness as far as the other pairs lie where it says they should.
+std::vector<double> relaxed(const std::vector<CylinderCodes::Cylinder>& a,
+                            const std::vector<CylinderCodes::Cylinder>& b, const std::vector<Pair>& pairs)
+{
+    const std::size_t n = pairs.size();
+    std::vector<double> fits(n * n, 0);
+    for (std::size_t t = 0; t < n; ++t) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k != t) {
+                fits[t * n + k] = agreement(a[pairs[t].a], a[pairs[k].a], b[pairs[t].b], b[pairs[k].b]);
+            }
+        }
+    }
+    std::vector<double> likeness(n), next(n);
+    for (std::size_t t = 0; t < n; ++t) {
+        likeness[t] = pairs[t].alike;
+    }
+    for (int round = 0; round < relaxationRounds; ++round) {
+        for (std::size_t t = 0; t < n; ++t) {
+            double support = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                support += fits[t * n + k] * likeness[k];
+            }
+            next[t] = 0.5 * likeness[t] + 0.5 * support / double(n - 1);
+        }
+        likeness.swap(next);
+    }
+    return likeness;
+}
+
 } // namespace
 
 std::vector<CylinderCodes::Cylinder> CylinderCodes::of(const std::vector<Minutia>& minutiae)
@@ -192,84 +286,22 @@ std::vector<CylinderCodes::Cylinder> CylinderCodes::of(const std::vector<Minutia
 
 double CylinderCodes::similarity(const std::vector<Cylinder>& a, const std::vector<Cylinder>& b)
 {
-    static const int leastMatchable = int(leastMatchableShare * float(cellsInCircle() * sections));
     if (a.size() < 2 || b.size() < 2) {
         return 0;
     }
-    struct Pair
-    {
-        double alike;
-        std::size_t i, j;
-    };
-    std::vector<Pair> all;
-    all.reserve(a.size() * b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            const double alike = similarityOf(a[i], b[j], leastMatchable);
-            if (alike > 0) {
-                all.push_back({alike, i, j});
-            }
-        }
-    }
-    std::sort(all.begin(), all.end(), [](const Pair& l, const Pair& r) { return l.alike > r.alike; });
-    // The most alike pairs, each minutia in one.
-    const std::size_t wanted = std::min(a.size(), b.size());
-    std::vector<Pair> pairs;
-    std::vector<bool> usedA(a.size()), usedB(b.size());
-    for (const Pair& p : all) {
-        if (pairs.size() == wanted) {
-            break;
-        }
-        if (!usedA[p.i] && !usedB[p.j]) {
-            usedA[p.i] = usedB[p.j] = true;
-            pairs.push_back(p);
-        }
-    }
+    const std::vector<Pair> pairs = mostAlikePairs(a, b);
     const std::size_t n = pairs.size();
     if (n < 2) {
         return 0;
     }
-    // Relaxation: a pair keeps its likeness as far as the other pairs lie as it says they should.
-    const auto squash = [](double v, double middle, double steepness) {
-        return 1 / (1 + std::exp(-steepness * (v - middle)));
-    };
-    const auto turnGap = [](float x, float y) { return std::fabs(double(wrapped(x - y))); };
-    std::vector<double> fits(n * n, 0);
-    for (std::size_t t = 0; t < n; ++t) {
-        for (std::size_t k = 0; k < n; ++k) {
-            if (k == t) {
-                continue;
-            }
-            const Cylinder &at = a[pairs[t].i], &ak = a[pairs[k].i], &bt = b[pairs[t].j], &bk = b[pairs[k].j];
-            const double d1 =
-                std::fabs(std::hypot(at.x - ak.x, at.y - ak.y) - std::hypot(bt.x - bk.x, bt.y - bk.y));
-            const double d2 = turnGap(wrapped(at.radians - ak.radians), wrapped(bt.radians - bk.radians));
-            const float ra = wrapped(at.radians - std::atan2(at.y - ak.y, at.x - ak.x));
-            const float rb = wrapped(bt.radians - std::atan2(bt.y - bk.y, bt.x - bk.x));
-            const double d3 = turnGap(ra, rb);
-            fits[t * n + k] = squash(d1, 5, -1.6) * squash(d2, pi / 12, -30) * squash(d3, pi / 12, -30);
-        }
-    }
-    std::vector<double> relaxed(n), next(n);
-    for (std::size_t t = 0; t < n; ++t) {
-        relaxed[t] = pairs[t].alike;
-    }
-    for (int round = 0; round < 5; ++round) {
-        for (std::size_t t = 0; t < n; ++t) {
-            double support = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                support += fits[t * n + k] * relaxed[k];
-            }
-            next[t] = 0.5 * relaxed[t] + 0.5 * support / double(n - 1);
-        }
-        relaxed.swap(next);
-    }
+    const std::vector<double> likeness = relaxed(a, b, pairs);
+    // The pairs the relaxation kept the most of.
     std::vector<std::size_t> order(n);
     for (std::size_t t = 0; t < n; ++t) {
         order[t] = t;
     }
     std::sort(order.begin(), order.end(), [&](std::size_t l, std::size_t r) {
-        return relaxed[l] / pairs[l].alike > relaxed[r] / pairs[r].alike;
+        return likeness[l] / pairs[l].alike > likeness[r] / pairs[r].alike;
     });
     const double smaller = double(std::min(a.size(), b.size()));
     const auto counted = std::min(
@@ -278,7 +310,7 @@ double CylinderCodes::similarity(const std::vector<Cylinder>& a, const std::vect
                                                  (1 + std::exp(-pairsSteepness * (smaller - pairsMiddle))))));
     double total = 0;
     for (std::size_t k = 0; k < counted; ++k) {
-        total += relaxed[order[k]];
+        total += likeness[order[k]];
     }
     return total / double(counted);
 }
