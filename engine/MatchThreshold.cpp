@@ -18,7 +18,7 @@ struct Point
     double decades; // -log10 of the false match rate
     double score;
 };
-constexpr Point measured[] = {{1, 19},    {1.5, 29}, {2, 39},    {2.5, 84}, {3, 98},
+constexpr Point measured[] = {{1, 17},    {1.5, 28}, {2, 38},    {2.5, 83}, {3, 97},
                               {3.5, 113}, {4, 123},  {4.5, 139}, {5, 160}};
 constexpr const Point& last = measured[std::size(measured) - 1];
 constexpr double risePerDecadeBeyond = last.score - measured[std::size(measured) - 3].score;

@@ -62,6 +62,9 @@ constexpr int minimumRefined = 4;
 constexpr int aroundCount = 16;
 constexpr int aroundNeeded = 6;
 constexpr std::size_t aroundKept = 4;
+// When no root pairs even this many of its surroundings, the two are of different fingers: a quick
+// search, which compares a sample with every stored template, goes no further.
+constexpr int hopelessAround = 3;
 // A quick comparison scoring this much asks the cylinders of both sets for a second opinion, which
 // adds their likeness, this many for cylinders alike in full: they tell apart distorted prints of
 // one finger that the pairing alone scores as low as two fingers. Below it the pairing tells two
@@ -406,8 +409,8 @@ float spreadOf(const MinutiaeMatcher::Prepared& a, const std::vector<Candidate>&
 
 // Most roots of two different fingers pair almost nothing around them, while a finger's own root
 // pairs its surroundings, where the skin stretches least; the roots not worth pairing through in
-// full are dropped.
-void keepPromising(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Scratch& scratch)
+// full are dropped. Returns the most any root paired around it.
+int keepPromising(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Prepared& b, Scratch& scratch)
 {
     std::vector<Root>& roots = scratch.roots;
     std::array<int, quickRoots> found{};
@@ -428,6 +431,7 @@ void keepPromising(const MinutiaeMatcher::Prepared& a, const MinutiaeMatcher::Pr
         }
     }
     roots.resize(kept);
+    return *std::max_element(found.begin(), found.end());
 }
 
 // The turn and shift that lay the paired minutiae of `b` best onto their partners (least squares),
@@ -601,8 +605,8 @@ MinutiaeMatcher::Alignment MinutiaeMatcher::align(const Prepared& a, const Prepa
     }
     std::vector<Root>& allRoots = scratch.allRoots;
     allRoots.assign(scratch.roots.begin(), scratch.roots.end());
-    if (search == Search::Quick) {
-        keepPromising(a, b, scratch);
+    if (search == Search::Quick && keepPromising(a, b, scratch) < hopelessAround) {
+        return best;
     }
     std::vector<Candidate>& pairs = scratch.pairs;
     std::vector<Candidate>& refinedPairs = scratch.refinedPairs;

@@ -238,7 +238,7 @@ void TestScanner::measuresFollowTheCalibration()
     QCOMPARE(engine::MatchThreshold::falseMatchRate(standard), 1e-4);
     QVERIFY(engine::MatchThreshold::falseMatchRate(lenient) >
             engine::MatchThreshold::falseMatchRate(standard));
-    QCOMPARE(engine::MatchThreshold::forMeasure(lenient), 56);
+    QCOMPARE(engine::MatchThreshold::forMeasure(lenient), 55);
     QCOMPARE(engine::MatchThreshold::forMeasure(standard), 123);
     // A template of three samples gives another finger three chances.
     QCOMPARE(engine::MatchThreshold::forMeasure(standard, 3), 139);
