@@ -168,12 +168,13 @@ std::vector<int> punchedFingers()
     return fingers;
 }
 
-// As the scanner library compares a stored template with its base sample.
-bool matches(const std::vector<std::uint8_t>& bytes, const engine::MinutiaeMatcher::Prepared& base)
+// As the scanner library compares a stored template with its base sample, in a list of `listed`.
+bool matches(const std::vector<std::uint8_t>& bytes, const engine::MinutiaeMatcher::Prepared& base,
+             std::size_t listed)
 {
     engine::FingerTemplate stored;
     return engine::FingerTemplate::fromBytes(bytes.data(), bytes.size(), &stored) &&
-           stored.score(base) >= stored.threshold(ftrsim::ScannerParameters::defaultMeasure);
+           stored.score(base) >= stored.threshold(ftrsim::ScannerParameters::defaultMeasure, listed);
 }
 
 // One station's thread: its punches and what it measured.
@@ -226,8 +227,11 @@ private:
         UnitOfWork work(m_db);
         waits.push_back(milliseconds(timer));
         std::optional<Employee> matched;
-        for (Employee& employee : EmployeeTable::all(m_db)) {
-            const bool match = !employee.finger.empty() && matches(employee.finger, base);
+        std::vector<Employee> employees = EmployeeTable::all(m_db);
+        const auto listed = std::size_t(std::count_if(employees.begin(), employees.end(),
+                                                      [](const Employee& e) { return !e.finger.empty(); }));
+        for (Employee& employee : employees) {
+            const bool match = !employee.finger.empty() && matches(employee.finger, base, listed);
             if (match && !matched) {
                 matched = std::move(employee);
             }
@@ -254,7 +258,7 @@ private:
             reading.commit();
             std::optional<std::int64_t> matched;
             for (const EnrolledFingerTable::Finger& enrolled : m_copy) {
-                if (matches(enrolled.finger, base) && !matched) {
+                if (matches(enrolled.finger, base, m_copy.size()) && !matched) {
                     matched = enrolled.employee;
                 }
             }
