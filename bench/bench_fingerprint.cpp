@@ -411,12 +411,14 @@ void diagnose(const FingerSet& set)
 }
 
 // The enrollment check: how many impressions it refuses, and how the FVC-protocol refusals fall
-// when pairs with a refused impression are left out.
-void enrollmentCheck(const FingerSet& set)
+// when pairs with a refused impression are left out. `genuine`: the scores of every two impressions
+// of each finger, finger by finger, in the order of the impressions.
+void enrollmentCheck(const FingerSet& set, const std::vector<int>& genuine)
 {
     const int threshold = MatchThreshold::forMeasure(207);
     int refusedImpressions = 0, impressionCount = 0, pairs = 0, refusedPairs = 0, keptPairs = 0,
         refusedKept = 0;
+    auto score = genuine.begin();
     for (std::size_t f = 0; f < set.minutiae.size(); ++f) {
         const auto& own = set.minutiae[f];
         std::vector<bool> enrollable;
@@ -427,8 +429,7 @@ void enrollmentCheck(const FingerSet& set)
         }
         for (std::size_t i = 0; i < own.size(); ++i) {
             for (std::size_t j = i + 1; j < own.size(); ++j) {
-                const bool refused =
-                    MinutiaeMatcher::score(set.prepared[f][i], set.prepared[f][j]) < threshold;
+                const bool refused = *score++ < threshold;
                 ++pairs;
                 refusedPairs += refused ? 1 : 0;
                 if (enrollable[i] && enrollable[j]) {
@@ -475,13 +476,13 @@ std::vector<int> report(const FingerSet& set, std::vector<int>* pool)
                 threshold, refused, genuine.size(), 100.0 * refused / double(genuine.size()),
                 countAtOrAbove(impostor, threshold), impostor.size(), countAtOrAbove(allImpostor, threshold),
                 allImpostor.size(), 100 * equalErrorRate(genuine, allImpostor));
+    enrollmentCheck(set, genuine);
     std::sort(genuine.begin(), genuine.end());
     std::sort(allImpostor.begin(), allImpostor.end());
     std::printf("  scores: genuine median %d, 10%% %d; impostor median %d, 99%% %d, max %d\n",
                 genuine[genuine.size() / 2], genuine[genuine.size() / 10],
                 allImpostor[allImpostor.size() / 2], allImpostor[allImpostor.size() * 99 / 100],
                 allImpostor.back());
-    enrollmentCheck(set);
     pool->insert(pool->end(), allImpostor.begin(), allImpostor.end());
     return genuine;
 }
