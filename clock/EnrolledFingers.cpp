@@ -10,6 +10,18 @@ FTR_DATA dataOf(std::vector<std::uint8_t>& finger)
     return FTR_DATA{std::uint32_t(finger.size()), finger.data()};
 }
 
+// The position of the first entry whose finger matches the base, all compared in one call.
+template <typename Entry>
+std::optional<std::size_t> firstMatching(std::vector<Entry>& entries,
+                                         std::vector<std::uint8_t> Entry::*finger)
+{
+    std::vector<FTR_DATA> stored;
+    for (Entry& entry : entries) {
+        stored.push_back(dataOf(entry.*finger));
+    }
+    return IdentifyFirst(stored);
+}
+
 } // namespace
 
 std::optional<Employee> EnrolledFingers::firstMatch(quorvDatabase& db, std::int64_t except)
@@ -20,11 +32,7 @@ std::optional<Employee> EnrolledFingers::firstMatch(quorvDatabase& db, std::int6
             enrolled.push_back(std::move(employee));
         }
     }
-    std::vector<FTR_DATA> stored;
-    for (Employee& employee : enrolled) {
-        stored.push_back(dataOf(employee.finger));
-    }
-    if (const std::optional<std::size_t> first = IdentifyFirst(stored)) {
+    if (const auto first = firstMatching(enrolled, &Employee::finger)) {
         return std::move(enrolled[*first]);
     }
     return std::nullopt;
@@ -54,11 +62,7 @@ void EnrolledFingers::refresh(quorvDatabase& db)
 
 std::optional<std::int64_t> EnrolledFingers::firstMatch()
 {
-    std::vector<FTR_DATA> stored;
-    for (EnrolledFingerTable::Finger& enrolled : m_fingers) {
-        stored.push_back(dataOf(enrolled.finger));
-    }
-    if (const std::optional<std::size_t> first = IdentifyFirst(stored)) {
+    if (const auto first = firstMatching(m_fingers, &EnrolledFingerTable::Finger::finger)) {
         return m_fingers[*first].employee;
     }
     return std::nullopt;
